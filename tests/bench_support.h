@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
+#include "bench_goals.h"
 
 namespace qvtest {
 

@@ -5,11 +5,20 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 #include "app/paths.h"
 #include "test_wait.h"
 
 namespace qvtest {
+
+// The page faults this thread has taken so far (one per fresh page of memory it first writes).
+inline long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 // A fresh program folder for one test; the program's folder points at it while the object lives.
 class TempProgramFolder {

@@ -16,6 +16,11 @@ namespace qvtest {
 // How long a test waits for something that should happen at once: generous, because CI machines
 // are loaded and X servers are shared by nothing but still slow at times.
 constexpr int kWaitMs = 10000;
+// How long a test waits for another program to come up or to end (a stand-in window, a helper
+// that answers once): as long as it runs, bounded only so that one that hangs ends the test. A
+// program's start on a loaded machine is slow (a Qt program beside a full build: over 20 s seen),
+// and a test waits for what it waits for (its READY line, its exit), never a guess at the time.
+constexpr int kProgramMs = 120000;
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; true when it held. `flags`
 // (ExcludeUserInputEvents) leave the user's input in the queue, as a wait of the program's does.

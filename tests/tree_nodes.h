@@ -141,6 +141,19 @@ inline QStringList ChildTexts(const TreeNode& node)
     return texts;
 }
 
+// The number of nodes in the tree, at every level.
+inline int NodeCount(QTreeView* view)
+{
+    auto count = [&](auto& self, const QModelIndex& parent) -> int {
+        const int n = view->model()->rowCount(parent);
+        int all = n;
+        for (int i = 0; i < n; ++i)
+            all += self(self, view->model()->index(i, 0, parent));
+        return all;
+    };
+    return count(count, QModelIndex());
+}
+
 // Every node in the tree's order (parents before children), as key texts.
 inline QStringList AllKeys(QTreeView* view)
 {

@@ -96,7 +96,7 @@ protected:
         w->Form_Load();
         w->move(900, 50);
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), qvtest::kWaitMs));
     }
     // Waits until the tracker shows its bar under the chat window and the program has the bar where
     // the window manager put it: a window placed from the bar's geometry before that lands beside it.

@@ -47,7 +47,7 @@ inline quint64 ActiveWindow()
 {
     QProcess p;
     p.start("xdotool", {"getactivewindow"});
-    if (!p.waitForFinished(5000))
+    if (!p.waitForFinished(kProgramMs))
         return 0;
     return p.readAllStandardOutput().trimmed().toULongLong();
 }
@@ -56,7 +56,7 @@ inline QString Xprop(const QStringList& args)
 {
     QProcess p;
     p.start("xprop", args);
-    p.waitForFinished(5000);
+    p.waitForFinished(kProgramMs);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 

@@ -28,7 +28,7 @@ TEST(X11WaitAside, TheUsersKeyWaitsForTheWorkUnlessItsInputIsLetIn)
     QLineEdit edit;
     edit.setGeometry(100, 100, 300, 40);
     edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, qvtest::kWaitMs));
 
     // The mark behind the key: another client deletes a property of a window of ours after the
     // key's press and release, so by the time the program has handled the notice it has read the

@@ -97,7 +97,7 @@ protected:
         w->Form_Load();
         w->move(900, 50);
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), qvtest::kWaitMs));
     }
     void TearDown() override
     {

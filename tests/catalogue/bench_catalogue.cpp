@@ -6,10 +6,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <vector>
 
 #include "app/paths.h"
+#include "bench_goals.h"
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "test_support.h"
@@ -78,8 +81,10 @@ void WordsDb(bool oldLayout = false)
 }
 
 // The statements run on SQLite directly, every column of every row read as text; milliseconds.
-double RawSqlMs(const QList<QueryStatement>& statements)
+// `rows` gets the rows they gave.
+double RawSqlMs(const QList<QueryStatement>& statements, long* rows = nullptr)
 {
+    long n = 0;
     QElapsedTimer timer;
     timer.start();
     for (const QueryStatement& s : statements) {
@@ -98,7 +103,7 @@ double RawSqlMs(const QList<QueryStatement>& statements)
             }
         }
         size_t bytes = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
+        while (sqlite3_step(stmt) == SQLITE_ROW && ++n)
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
                 benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
                 bytes += size_t(sqlite3_column_bytes(stmt, c));
@@ -107,6 +112,8 @@ double RawSqlMs(const QList<QueryStatement>& statements)
         sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
+    if (rows)
+        *rows = n;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -123,28 +130,49 @@ void CatalogueLoad(benchmark::State& state, bool oldLayout)
 BENCHMARK_CAPTURE(CatalogueLoad, new_file, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(CatalogueLoad, older_file, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void Measure(benchmark::State& state, const QList<QueryStatement>& statements, bool oldLayout = false)
+// A search's figures: its median beside the raw statements and the floor of the scan (a plain loop
+// doing the same case-folded name-or-initials match over the same rows) for `text`; the rows it
+// finds must be the rows the statements give. Goal: within twice the floor.
+void Measure(benchmark::State& state, const char* name, const QList<QueryStatement>& statements, const QString& text,
+             bool oldLayout = false)
 {
     WordsDb(oldLayout);
     SearchCatalogue(statements);  // the tables read once, as after start
     size_t rows = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const CatalogueResult r = SearchCatalogue(statements);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
         rows = r.refs.size();
         benchmark::DoNotOptimize(r.refs.data());
     }
     double raw = 0;
+    long rawRows = 0;
     const int rawRuns = 5;
     for (int i = 0; i < rawRuns; ++i)
-        raw += RawSqlMs(statements);
+        raw += RawSqlMs(statements, &rawRows);
+    long floorRows = 0;
+    const double floor = ListedRowsFloor().Fastest(text, rawRuns, &floorRows);
     state.counters["rows"] = double(rows);
     state.counters["raw_sql_ms"] = raw / rawRuns;
+    state.counters["floor_ms"] = floor;
+    state.counters["floor_rows"] = double(floorRows);
+    const QString what = QStringLiteral("%1 \"%2\"%3").arg(name).arg(text).arg(oldLayout ? ", older file" : "");
+    if (!qvtest::CheckAnswer(long(rows) == rawRows, what,
+                             QStringLiteral("%1 rows found, the statements give %2").arg(rows).arg(rawRows)))
+        state.SkipWithError("other rows than the statements give");
+    std::sort(times.begin(), times.end());
+    qvtest::ReportRatio(what + QStringLiteral(" (median)"), times.empty() ? -1 : times[times.size() / 2], floor, 2.0,
+                        "ms");
 }
 
 void Search(benchmark::State& state, const char* text)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()));
+    Measure(state, "search", SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()),
+            QString::fromUtf8(text));
 }
 BENCHMARK_CAPTURE(Search, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(Search, kdaz, "kdaz")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -154,7 +182,8 @@ BENCHMARK_CAPTURE(Search, 保修, "保修")->Unit(benchmark::kMillisecond)->Iter
 void SearchOlderFile(benchmark::State& state, const char* text)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()), true);
+    Measure(state, "search", SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()),
+            QString::fromUtf8(text), true);
 }
 BENCHMARK_CAPTURE(SearchOlderFile, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(SearchOlderFile, kdaz, "kdaz")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -163,7 +192,7 @@ BENCHMARK_CAPTURE(SearchOlderFile, 保修, "保修")->Unit(benchmark::kMilliseco
 void AllKinds(benchmark::State& state)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-    Measure(state, ModeStatements(QueryMode::All, EveryKindShown()));
+    Measure(state, "every kind listed", ModeStatements(QueryMode::All, EveryKindShown()), QString());
 }
 BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -171,16 +200,20 @@ BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
 void SearchCustomOrder(benchmark::State& state)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "4");
-    Measure(state, SearchStatements(QueryMode::All, QStringLiteral("b"), EveryKindShown()));
+    Measure(state, "search in the custom order", SearchStatements(QueryMode::All, QStringLiteral("b"), EveryKindShown()),
+            QStringLiteral("b"));
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
 }
 BENCHMARK(SearchCustomOrder)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The scan of a search over a million knowledge rows held in memory (texts shared as a read
-// shares them), for a text no row has: the rows as read (one block, read in place) and after a
-// patch of one row (read through the table's pointers into the blocks it shares).
+// shares them), for a text one row in a hundred has (10,000 hits): the rows as read (one block,
+// read in place) and after a patch of one row (read through the table's pointers into the blocks
+// it shares). Beside it the floor: a plain loop doing the same case-folded name-or-initials match
+// over the same texts; the hits must be the floor's. Goal: within twice the floor.
 void ScanMillionRows(benchmark::State& state, bool patched)
 {
+    static qvtest::ScanFloor floor;
     static const std::shared_ptr<const CatalogueRows> read = [] {
         std::vector<CatalogueEntry> rows(1000000);
         CatalogueTableTexts texts;
@@ -190,6 +223,7 @@ void ScanMillionRows(benchmark::State& state, bool patched)
             CatalogueEntryTexts t;
             t.name = t.nameFolded = QStringLiteral("知识条目 %1 保修说明").arg(i);
             t.pycodeFolded = QStringLiteral("zstm%1").arg(i % 997);
+            floor.Add(t.nameFolded, t.pycodeFolded);
             texts.add(t, rows[i]);
         }
         texts.share(rows);
@@ -205,15 +239,32 @@ void ScanMillionRows(benchmark::State& state, bool patched)
     snapshot->m_tables[int(CatalogueTable::Knowledge)] = table;
     CatalogueQuery q;
     q.search = true;
-    q.text = QStringLiteral("无此文");
+    q.text = QStringLiteral("25 保修");
+    size_t hits = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         CatalogueSearchPlan plan;
         plan.queries = {q};
         plan.snapshot = snapshot;
         plan.from = {nullptr};
+        QElapsedTimer clock;
+        clock.start();
         Catalogue::RunSearch(plan);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        hits = plan.result.refs.size();
         benchmark::DoNotOptimize(plan.result.refs.data());
     }
+    long floorHits = 0;
+    const double floorMs = floor.Fastest(q.text, 5, &floorHits);
+    // The patched row (number 500,000) no longer matches.
+    const long expected = floorHits - (patched ? 1 : 0);
+    state.counters["hits"] = double(hits);
+    state.counters["floor_ms"] = floorMs;
+    const QString what = QStringLiteral("a million rows scanned for \"%1\"%2").arg(q.text).arg(patched ? ", patched" : "");
+    if (!qvtest::CheckAnswer(long(hits) == expected, what, QStringLiteral("%1 hits, %2 expected").arg(hits).arg(expected)))
+        state.SkipWithError("other hits than the floor's");
+    std::sort(times.begin(), times.end());
+    qvtest::ReportRatio(what + QStringLiteral(" (median)"), times.empty() ? -1 : times[times.size() / 2], floorMs, 2.0, "ms");
 }
 BENCHMARK_CAPTURE(ScanMillionRows, as_read, false)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(ScanMillionRows, patched, true)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -91,7 +91,7 @@ protected:
         w->Form_Load();
         w->move(700, 50);
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), qvtest::kWaitMs));
         lvQuery = w->List("lvQuery");
         ASSERT_NE(lvQuery, nullptr);
     }

@@ -2,8 +2,11 @@
 // with a window manager.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QHash>
 #include <QWidget>
 #include <QtTest/QTest>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,7 +21,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XKB.h>
+
+// Xlib's hook on its output (Xlibint.h, whose macros this file does without).
+extern "C" void (*XESetBeforeFlush(Display*, int, void (*)(Display*, XExtCodes*, const char*, long)))(
+    Display*, XExtCodes*, const char*, long);
 
 namespace {
 
@@ -66,6 +75,90 @@ public:
 private:
     Display* m_dpy;
     int m_keys = 0;
+};
+
+// The requests a connection sends, as the X server gets them: Xlib hands every part of its
+// output to the function below before writing it out.
+class RequestLog {
+public:
+    struct Request {
+        int major = 0;
+        int minor = 0;               // an extension's request
+        unsigned long window = 0;    // GetProperty's window and property
+        unsigned long atom = 0;
+    };
+    explicit RequestLog(Display* dpy) : m_dpy(dpy)
+    {
+        XFlush(dpy);  // what was asked before is not this log's
+        int event = 0, error = 0;
+        if (!XQueryExtension(dpy, "XKEYBOARD", &m_xkb, &event, &error))
+            m_xkb = -1;
+        // A hook of its own (a hook stays as long as the connection): only this one records.
+        m_hook = XAddExtension(dpy)->extension;
+        XESetBeforeFlush(dpy, m_hook, &Flushed);
+        Logs()[dpy] = this;
+    }
+    ~RequestLog() { Logs().remove(m_dpy); }
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
+    // The requests sent since the log began (what is queued is sent first).
+    std::vector<Request> Take()
+    {
+        XFlush(m_dpy);
+        return m_requests;
+    }
+    int xkbMajor() const { return m_xkb; }
+
+private:
+    static QHash<Display*, RequestLog*>& Logs()
+    {
+        static QHash<Display*, RequestLog*> logs;
+        return logs;
+    }
+    static void Flushed(Display* dpy, XExtCodes* codes, const char* data, long len)
+    {
+        if (RequestLog* log = Logs().value(dpy); log && codes->extension == log->m_hook)
+            log->Read(data, len);
+    }
+    // Requests in the client's byte order: the opcode, the minor opcode or a flag, the length in
+    // words (0: a 32-bit length follows, BIG-REQUESTS).
+    void Read(const char* data, long len)
+    {
+        m_bytes.append(data, len);
+        for (;;) {
+            if (m_bytes.size() < 4)
+                return;
+            const auto word = [&](int at) {
+                quint32 v = 0;
+                std::memcpy(&v, m_bytes.constData() + at, 4);
+                return v;
+            };
+            quint16 words16 = 0;
+            std::memcpy(&words16, m_bytes.constData() + 2, 2);
+            qsizetype words = words16;
+            if (words == 0) {
+                if (m_bytes.size() < 8)
+                    return;
+                words = qsizetype(word(4));
+            }
+            if (m_bytes.size() < words * 4)
+                return;
+            Request r;
+            r.major = quint8(m_bytes[0]);
+            r.minor = quint8(m_bytes[1]);
+            if (r.major == X_GetProperty && words >= 3) {
+                r.window = word(4);
+                r.atom = word(8);
+            }
+            m_requests.push_back(r);
+            m_bytes.remove(0, words * 4);
+        }
+    }
+    Display* m_dpy;
+    int m_hook = 0;
+    int m_xkb = -1;
+    QByteArray m_bytes;
+    std::vector<Request> m_requests;
 };
 
 class X11Paste : public ::testing::Test {
@@ -202,37 +295,54 @@ TEST_F(X11Paste, KeysInOneBatchArriveInOrder)
     EXPECT_TRUE(chat.WaitText(QStringLiteral("aVa"))) << chat.text.toStdString();
 }
 
-// Once the sending is prepared (before the main window shows), the first paste into the chat
-// window in front asks the server no more than the next one: what a paste reads only the first
-// time (the key mapping, the window's state) has been read ahead. The requests are counted by the
-// connection itself (its request numbers): every question to the server is one, whoever sends it.
-TEST_F(X11Paste, FirstPasteAfterPreparingAsksNoMoreThanTheNext)
+// What a paste reads only the first time, the key mapping and the state of the window in front,
+// is read while the sending is prepared (before the main window shows): the first send into the
+// chat window in front (its capture and its paste) asks the server for neither. Seen in the requests the desktop's connection
+// sends; how many round trips a paste makes besides depends on what the window manager changed
+// meanwhile (the active window named again), which is no fact of the paste.
+TEST_F(X11Paste, FirstPasteAfterPreparingReadsNeitherTheKeyMapNorTheWindowsState)
 {
+    // A connection that has asked nothing yet, as the program's at its start.
+    qv::X11Desktop fresh;
+    ASSERT_TRUE(fresh.IsConnected());
+    PasteQueue freshQueue{fresh, config};
+    Display* dpy = fresh.XDisplay();
     // The first key sent makes the key-sending device the keyboard the server last used; the
     // server tells every client that the keyboard changed, and Xlib reads the key mapping anew at
-    // the next key it looks up. A key sent before preparing lets both pastes start alike, as
-    // after the user's own typing.
-    desktop.Keys({{qv::kVkShift, true}, {qv::kVkShift, false}});
-    desktop.PrepareSending();
-    Display* dpy = desktop.XDisplay();
+    // the next key it looks up. A key sent before preparing, as the user's own typing is: once the
+    // chat window has it the server has told us, and a round trip brings that in.
+    ASSERT_TRUE(chat.Clear());
+    fresh.Keys({{qv::kVkShift, true}, {qv::kVkShift, false}});
+    QV_WAIT_FOR(!chat.pressed.isEmpty(), "the Shift key in the chat window");
+    XSync(dpy, False);
+    fresh.PrepareSending();
     const QString text = QStringLiteral("您好，亲！订单已发货");
-    std::vector<quint64> trips;
-    std::vector<unsigned long> requests;
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(chat.Clear());
-        CaptureTargetWindow(kMainWindowCaption, desktop);
-        ASSERT_EQ(g_TargetWindow, chat.id);
-        desktop.SetClipboardText(text);
-        const quint64 before = desktop.RoundTrips();
-        const unsigned long sent = XNextRequest(dpy);
-        EXPECT_EQ(Paste(), PasteOutcome::Pasted);
-        requests.push_back(XNextRequest(dpy) - sent);
-        trips.push_back(desktop.RoundTrips() - before);
-        EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
+    ASSERT_TRUE(chat.Clear());
+    // The send: the chat window captured (as a double-click does) and the paste.
+    RequestLog log(dpy);
+    CaptureTargetWindow(kMainWindowCaption, fresh);
+    ASSERT_EQ(g_TargetWindow, chat.id);
+    fresh.SetClipboardText(text);
+    bool finished = false;
+    PasteOutcome outcome = PasteOutcome::NotActivated;
+    freshQueue.PasteToTarget(0, [&](PasteOutcome o) {
+        outcome = o;
+        finished = true;
+    });
+    QV_WAIT_FOR(finished, "the paste's end");
+    EXPECT_EQ(outcome, PasteOutcome::Pasted);
+    EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
+    const std::vector<RequestLog::Request> requests = log.Take();
+    EXPECT_FALSE(requests.empty()) << "no request seen";
+    const Atom netWmState = XInternAtom(dpy, "_NET_WM_STATE", True);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", True);
+    for (const RequestLog::Request& r : requests) {
+        EXPECT_FALSE(r.major == X_GetKeyboardMapping || r.major == X_GetModifierMapping ||
+                     (r.major == log.xkbMajor() && r.minor == X_kbGetMap))
+            << "the send read the key mapping (request " << r.major << "." << r.minor << ")";
+        EXPECT_FALSE(r.major == X_GetProperty && (r.atom == netWmState || r.atom == wmState))
+            << "the send read the state of window " << std::hex << r.window;
     }
-    EXPECT_EQ(trips[0], trips[1]);
-    EXPECT_EQ(requests[0], requests[1]);
 }
 
 TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)
@@ -264,7 +374,7 @@ TEST_F(X11Paste, AClickOnOurWindowTheManagerAnswersLateLeavesThePasteWithTheChat
     };
     own.setWindowTitle(kMainWindowCaption);
     own.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, qvtest::kWaitMs));
     ASSERT_TRUE(activate(qv::WindowId(own.winId()))) << "our window active";
     ASSERT_TRUE(activate(chat.id)) << "the chat window active again";
     CaptureTargetWindow(kMainWindowCaption, desktop);

@@ -252,14 +252,17 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
         m_process.start(QStringLiteral("/proc/self/exe"), {});
-        return qvtest::WaitUntil([this] { return id != 0; });
+        // Its window shows once the program is up: waited for as long as the program runs.
+        qvtest::WaitUntil([this] { return id != 0 || m_process.state() == QProcess::NotRunning; },
+                          qvtest::kProgramMs);
+        return id != 0;
     }
     void Stop()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         Send("QUIT");
-        if (!m_process.waitForFinished(3000)) {
+        if (!m_process.waitForFinished(qvtest::kWaitMs)) {
             m_process.kill();
             m_process.waitForFinished(1000);
         }
@@ -347,7 +350,7 @@ template <class Desk>
     own.setWindowTitle(caption);
     own.resize(200, 300);
     own.show();
-    if (!QTest::qWaitForWindowExposed(&own))
+    if (!QTest::qWaitForWindowExposed(&own, qvtest::kWaitMs))
         return false;
     const qv::WindowId id = own.winId();
     return qvtest::WaitUntil(
@@ -367,17 +370,19 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/proc/self/exe"), {});
-        return qvtest::WaitUntil([this] {
+        const auto held = [this] {
             m_output += m_process.readAllStandardOutput();
             return m_output.contains("HELD");
-        });
+        };
+        qvtest::WaitUntil([&] { return held() || m_process.state() == QProcess::NotRunning; }, qvtest::kProgramMs);
+        return held();
     }
     void Stop()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.write("QUIT\n");
-        if (!m_process.waitForFinished(3000)) {
+        if (!m_process.waitForFinished(qvtest::kWaitMs)) {
             m_process.kill();
             m_process.waitForFinished(1000);
         }
@@ -407,7 +412,7 @@ inline ClipboardReport ReadClipboardElsewhere(const QStringList& formats)
     p.start(QStringLiteral("/proc/self/exe"), {});
     // Our own event loop must run meanwhile: it serves the clipboard to the reader.
     ClipboardReport r;
-    r.finished = qvtest::WaitUntil([&] { return p.state() == QProcess::NotRunning; });
+    r.finished = qvtest::WaitUntil([&] { return p.state() == QProcess::NotRunning; }, qvtest::kProgramMs);
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.startsWith("FORMATS "))
             r.formats = QString::fromUtf8(line.mid(8)).split(',');

@@ -33,7 +33,7 @@ protected:
         tool = new QWidget(&win);
         tool->setGeometry(250, 150, 120, 100);
         win.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win, qvtest::kWaitMs));
         QObject::connect(button, &XButton::Click, [this] { log.push_back("Click"); });
         QObject::connect(button, &XButton::MouseOn, [this] { log.push_back("MouseOn"); });
         QObject::connect(button, &XButton::MOUSEOUT, [this] { log.push_back("MOUSEOUT"); });

@@ -28,9 +28,9 @@ protected:
         oval->setButtonType(xpbutton::Oval);
         after->setGeometry(200, 120, 80, 22);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, qvtest::kWaitMs));
         host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host, qvtest::kWaitMs));
         ASSERT_TRUE(pointer.MoveTo(outside()));
     }
     QPoint at(QWidget* w, QPoint p) const { return w->mapToGlobal(p); }

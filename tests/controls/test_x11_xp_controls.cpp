@@ -25,9 +25,9 @@ protected:
         chk->setGeometry(20, 70, 120, 22);
         chk->setBackColor(0xFEFDFB);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, qvtest::kWaitMs));
         host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host, qvtest::kWaitMs));
         ASSERT_TRUE(pointer.MoveTo(host.mapToGlobal(QPoint(280, 150))));
     }
     QPoint at(QWidget* w, QPoint p) const { return w->mapToGlobal(p); }

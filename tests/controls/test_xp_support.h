@@ -70,9 +70,9 @@ struct Host : QWidget {
     void showAndWait()
     {
         show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(this));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this, qvtest::kWaitMs));
         activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this, qvtest::kWaitMs));
     }
 };
 

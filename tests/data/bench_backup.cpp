@@ -22,6 +22,7 @@
 #include "app/globals.h"
 #include "app/paths.h"
 #include "backup_fixture.h"
+#include "bench_goals.h"
 #include "data/backup.h"
 #include "data/database.h"
 
@@ -52,6 +53,7 @@ std::vector<double> g_floorMs;
 std::vector<double> g_checkMs;
 std::vector<double> g_checkCpuMs;
 std::vector<double> g_heldMs;
+bool g_wrong = false;  // a backup's copy was not the live file's size
 
 // How long the backup holds the live file: a thread looks every 0.1 ms whether any lock is held on
 // it (SQLite's read lock is one; a lock of this descriptor's own kind meets those of this process
@@ -147,6 +149,12 @@ void BM_Backup(benchmark::State& state)
         }
         g_backupMs.push_back(ms);
         state.SetIterationTime(ms / 1e3);
+        // The copy holds the live file's bytes: a backup that wrote less is no backup.
+        if (!qvtest::CheckAnswer(QFileInfo(target).size() == QFileInfo(SharedDbPath()).size(), "backup",
+                                 QStringLiteral("a copy of %1 bytes of a file of %2")
+                                     .arg(QFileInfo(target).size())
+                                     .arg(QFileInfo(SharedDbPath()).size())))
+            g_wrong = true;
         // The check the backup ran on its copy, once more on its own: its share of the backup.
         state.PauseTiming();
         const double cpu = ThreadCpuMs();
@@ -199,13 +207,16 @@ int main(int argc, char** argv)
     if (!g_backupMs.empty() && !g_floorMs.empty()) {
         const double backup = Median(g_backupMs);
         const double floor = Median(g_floorMs);
-        std::printf("backup %.1f ms, floor cp + fsync %.1f ms (medians of %zu, in turns), ratio %.2fx\n", backup, floor,
-                    g_backupMs.size(), backup / floor);
+        qvtest::ReportRatio(QStringLiteral("backup (median of %1, in turns with cp + fsync)").arg(g_backupMs.size()),
+                            backup, floor, 1.3, "ms");
         const double check = Median(g_checkMs);
-        std::printf("live file held %.1f ms (median), %.1f ms (longest)\n", Median(g_heldMs),
-                    *std::max_element(g_heldMs.begin(), g_heldMs.end()));
+        std::printf("live file held %.1f ms (median)\n", Median(g_heldMs));
+        qvtest::ReportGoal(QStringLiteral("live file held, longest"),
+                           *std::max_element(g_heldMs.begin(), g_heldMs.end()), 100, "ms");
         std::printf("check of the copy %.1f ms (%.0f%% of the backup), %.1f ms CPU\n", check, 100 * check / backup,
                     Median(g_checkCpuMs));
+    } else {
+        qvtest::ReportGoal(QStringLiteral("backup"), -1, 1.3, "x cp + fsync");
     }
-    return 0;
+    return g_wrong ? 1 : 0;
 }

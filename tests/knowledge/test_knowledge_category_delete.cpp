@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QSqlRecord>
 #include <atomic>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "knowledge/knowledge_category_delete.h"
 #include "knowledge_fixture.h"
 #include "lock_until_loop_turns.h"
+#include "maintenance/file_steps.h"
 #include "browse/category_bar_layout.h"
 #include "test_services.h"
 #include "test_wait.h"
@@ -326,6 +329,45 @@ TEST_F(CategoryDeleteTest, DeletesAndSavesWaitAsideForATeammatesWrite)
         EXPECT_TRUE(teammate.released()) << "the write lock was not waited for aside";
         const QStringList gone = c.gone.split(':');
         EXPECT_EQ(CountShared(QStringLiteral("select count(0) from %1 where name=?").arg(gone[0]), {gone[1]}), 0);
+    }
+}
+
+// A delete with its items (mode "1") takes the write lock before it reads what it deletes: beside a
+// teammate's write under way it waits for that lock aside and goes through once the teammate is
+// done. A part that read first would be refused the step up to the write lock at once ("database
+// is locked"): SQLite lets no connection that holds a read wait for it. The teammate lets go only
+// once the delete has been refused the lock (from then on it waits, or it has failed).
+TEST_F(CategoryDeleteTest, ADeleteWithItsItemsTakesTheWriteLockBeforeItReads)
+{
+    static std::atomic<int> refused;
+    qvtest::InstallFileSteps(nullptr);
+    qvtest::SetLockWatch([](int level, int rc) {
+        if (level == SQLITE_LOCK_RESERVED && rc == SQLITE_BUSY)
+            ++refused;
+    });
+    const auto restore = qScopeGuard([] { qvtest::RemoveFileSteps(); });
+    const struct {
+        const char* what;
+        Level level;
+        const char* name;
+        const char* item;  // an item it holds
+    } cases[] = {{"small", Level::Small, "甲一", "k1"}, {"big", Level::Big, "丙", "k3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refused = 0;
+        qvtest::LockUntilLoopTurns teammate(false, qvtest::LockUntilLoopTurns::Held::WriteLock);
+        ASSERT_TRUE(teammate.locked());
+        QTimer letGo;
+        letGo.setInterval(1);
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            if (refused > 0)
+                teammate.Release();
+        });
+        letGo.start();
+        EXPECT_NO_THROW(EXPECT_EQ(Delete(c.level, QString::fromUtf8(c.name), "1", true, 1, "甲"), Result::Deleted));
+        EXPECT_GT(refused.load(), 0) << "the teammate's lock was never met";
+        EXPECT_TRUE(teammate.released());
+        EXPECT_EQ(CountShared("select count(0) from knowledge where name=?", {QString::fromUtf8(c.item)}), 0);
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
 
     edit = std::make_unique<frmKnowledgeEdit>(ts.services);
     edit->Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get(), qvtest::kWaitMs));
     EXPECT_EQ(edit->windowTitle(), QStringLiteral("知识库-底部查询-编辑"));
     EXPECT_EQ(edit->fields().txtCaption()->text(), "Phone");
     EXPECT_EQ(ts.run.bottomEditForm, 1);
@@ -159,7 +159,7 @@ TEST_F(KnowledgeEditX11, ShownAgainRightAfterBeingHiddenWhileActiveItStillTakesT
     w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;  // the bar's "编辑"
     edit = std::make_unique<frmKnowledgeEdit>(ts.services);
     edit->Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get(), qvtest::kWaitMs));
     QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && InPlace(*edit), "the edit window in its place");
     ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
     QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->isActiveWindow(), "the edit window active");

@@ -2,13 +2,16 @@
 // A file system wrapped around SQLite's default one and made the default for the connections
 // opened afterwards, which calls a function before each step that changes a file (a write, a
 // sync, a truncation or a deletion), on the thread that makes the step. For the tests of the
-// import's writes: where they run, and a kill at any step of the commit.
+// import's writes: where they run, and a kill at any step of the commit. A watch of the locks
+// (SetLockWatch) hears each lock asked for and its answer (SQLITE_BUSY: another connection holds
+// the file), on the thread that asked.
 #include <sqlite3.h>
 
 namespace qvtest {
 namespace filesteps {
 
 inline void (*g_step)() = nullptr;
+inline void (*g_locked)(int level, int rc) = nullptr;
 inline sqlite3_vfs* g_base = nullptr;
 inline sqlite3_vfs g_vfs;
 inline sqlite3_io_methods g_methods;
@@ -59,7 +62,10 @@ inline int FileSize(sqlite3_file* f, sqlite3_int64* size)
 }
 inline int Lock(sqlite3_file* f, int level)
 {
-    return Real(f)->pMethods->xLock(Real(f), level);
+    const int rc = Real(f)->pMethods->xLock(Real(f), level);
+    if (g_locked)
+        g_locked(level, rc);
+    return rc;
 }
 inline int Unlock(sqlite3_file* f, int level)
 {
@@ -99,13 +105,15 @@ inline int Delete(sqlite3_vfs*, const char* name, int syncDir)
 
 }  // namespace filesteps
 
-// Installs the file system with `step` (once per process); connections opened before keep theirs.
+// Installs the file system with `step`; connections opened before keep theirs.
 inline void InstallFileSteps(void (*step)())
 {
     using namespace filesteps;
     g_step = step;
-    if (g_base)
+    if (g_base) {
+        sqlite3_vfs_register(&g_vfs, 1);  // again, after RemoveFileSteps
         return;
+    }
     g_base = sqlite3_vfs_find(nullptr);
     g_vfs = *g_base;
     g_vfs.zName = "file-steps";
@@ -130,12 +138,19 @@ inline void InstallFileSteps(void (*step)())
     sqlite3_vfs_register(&g_vfs, 1);
 }
 
+// The function that hears each lock asked for through the file system (nullptr: none).
+inline void SetLockWatch(void (*locked)(int level, int rc))
+{
+    filesteps::g_locked = locked;
+}
+
 // Makes SQLite's own file system the default again (a connection opened through the wrapping one
 // keeps it until it closes).
 inline void RemoveFileSteps()
 {
     using namespace filesteps;
     g_step = nullptr;
+    g_locked = nullptr;
     if (g_base)
         sqlite3_vfs_register(g_base, 1);
 }

@@ -72,7 +72,7 @@ TEST_F(SimpleEditX11, FromTheBarItSitsAboveWithMainAndBarDisabledUntilItCloses)
 
     edit = std::make_unique<frmSimpleEdit>(ts.services);
     edit->Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get(), qvtest::kWaitMs));
     EXPECT_EQ(edit->windowTitle(), QStringLiteral("简洁-底部查询-编辑"));
     EXPECT_EQ(edit->lblTitle()->text(), QStringLiteral("简洁-编辑"));
     EXPECT_EQ(edit->fields().txtContent()->toPlainText(), "Hello");

@@ -47,7 +47,7 @@ TEST(X11ToolView, ARealClickOnCopyFileLeavesAFileCopyAnotherProgramReads)
 
     frmToolsView view(ts.services);
     view.Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qvtest::kWaitMs));
     desktop.SetClipboardText(QStringLiteral("before"));
     const auto holdsFiles = [] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -34,7 +34,7 @@ protected:
         w.setWindowTitle(title);
         w.setGeometry(r);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << title;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, qvtest::kWaitMs)) << title;
     }
     void Activate(QWidget& w)
     {
@@ -82,7 +82,7 @@ TEST_F(X11Above, WindowSwitchedAboveBeforeItIsShownIsAboveOnceShown)
     above.setWindowTitle("above");
     ASSERT_TRUE(desktop.SetWindowAbove(above.winId(), true));
     above.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&above));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&above, qvtest::kWaitMs));
     QV_WAIT_FOR(HasAboveState(above), "the above state after mapping");
     Activate(other);
     QV_WAIT_FOR(IsStackedAbove(above, other), "the above window over the activated one");

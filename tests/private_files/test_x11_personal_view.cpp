@@ -38,7 +38,7 @@ TEST(X11PersonalView, ARealClickOnCopyPictureLeavesThePictureForAnotherProgram)
 
     frmPersonalView view(ts.services);
     view.Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qvtest::kWaitMs));
     desktop.SetClipboardText(QStringLiteral("before"));
     ASSERT_TRUE(qvtest::ClickAt(view.fields().btnCopyPic()));
     QV_WAIT_FOR(!ts.messages.messages.isEmpty(), "the copy's message");

@@ -77,6 +77,8 @@
 #include "x11_ping_probe.h"
 #include "tree_nodes.h"
 
+#include <X11/Xutil.h>  // XGetPixel, XDestroyImage
+
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program measured"
 #endif
@@ -139,6 +141,7 @@ struct Places {
     QPoint cancel;         // 取消 of the same
     QPoint editConfirm;    // 确定 of the edit window, from its client corner
     QPoint deleteYes;      // 确定 of the question before a delete, from its client corner
+    QRect tree;            // the tree's viewport, from the client corner
 };
 
 void WriteSettings(Settings& config, const QString& folder, const QString& startTab, const QString& loadQuery);
@@ -212,6 +215,7 @@ std::optional<Places> MeasurePlaces()
             return Missing("no 内容 box");
         p.hotKeyContent = content->mapTo(&hotKeys, content->rect().center());
     }
+    p.tree = QRect(tree->viewport()->mapTo(&w, QPoint(0, 0)), tree->viewport()->size());
     p.smallCategory = at(find(QStringLiteral("小类0")));
     p.item = at(find(QStringLiteral("发票问题0000004")));
     const QRect view = tree->viewport()->rect();
@@ -384,7 +388,33 @@ public:
 
     // The steps; each returns false when it could not be taken.
     bool ClickTab(int i) { return Click(m_places.tabs[i]); }
-    bool Refresh() { return Click(m_places.refresh); }
+    // 刷新 clicked with the tree shown; its rows checked once the program is idle (TreeShowsRows).
+    bool Refresh() { return Click(m_places.tabs[0]) && Click(m_places.refresh); }
+    // Whether the tree shows rows, read from the screen: in its area, a good part of the pixel rows
+    // hold more than one colour (the nodes' texts, icons and lines); an empty tree has none.
+    bool TreeShowsRows()
+    {
+        const QRect area = m_places.tree.translated(m_client.topLeft());
+        Display* dpy = m_keys.d;
+        const auto before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), area.x(), area.y(), unsigned(area.width()),
+                                  unsigned(area.height()), AllPlanes, ZPixmap);
+        XSync(dpy, False);
+        XSetErrorHandler(before);
+        if (!image)
+            return false;
+        int inked = 0;
+        for (int y = 0; y < area.height(); ++y) {
+            const unsigned long first = XGetPixel(image, 0, y);
+            for (int x = 1; x < area.width(); ++x)
+                if (XGetPixel(image, x, y) != first) {
+                    ++inked;
+                    break;
+                }
+        }
+        XDestroyImage(image);
+        return inked * 4 >= area.height();
+    }
     // 设置 clicked; once its window is up, closed as the window manager's close button closes it,
     // or with 确定 (the settings written as they were, the box that says so answered with Return).
     bool OpenSettings(bool confirm)
@@ -720,6 +750,8 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
         }
         if (idle) {
             WaitIdle(bench.Pid());
+            if (name == QStringLiteral("刷新"))
+                qvtest::CheckAnswer(bench.TreeShowsRows(), QStringLiteral("刷新"), QStringLiteral("the tree shows no rows"));
         } else {
             // The step's input reaches the window's thread behind what it was doing (the server
             // has it when the step returns): the stage lasts until the window answers a ping sent
@@ -734,7 +766,8 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
 void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places, int rows,
                  bool stepsOnly)
 {
-    const double target = rows >= 1000000 ? 250 : 100;
+    // Goal: the window answers every ping within 100 ms, at every size.
+    const double target = 100;
     BigFolder(rows);
     std::printf("\n=== %d knowledge rows, %d phrases; load average %s ===\n", rows, rows / 5,
                 qPrintable(qvtest::LoadAverage()));
@@ -750,7 +783,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         t.start();
         probe.SetStage(QStringLiteral("start, no input (map to idle)"));
         if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
-            std::fprintf(stderr, "the main window did not appear\n");
+            qvtest::ReportGoal(QStringLiteral("%1 rows: the start").arg(rows), -1, target, "ms");
             return;
         }
         WaitIdle(bench.Pid());
@@ -770,12 +803,14 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         Bench bench(desktop, chat, places);
         qvbench::PingProbe probe;
         if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
-            std::fprintf(stderr, "the main window did not appear\n");
+            qvtest::ReportGoal(QStringLiteral("%1 rows: the start").arg(rows), -1, target, "ms");
             return;
         }
         Steps(bench, probe, false);
         probe.SetStage(QStringLiteral("rest of the start (to idle)"));
         WaitIdle(bench.Pid());
+        qvtest::CheckAnswer(bench.Refresh() && WaitIdle(bench.Pid()) && bench.TreeShowsRows(),
+                            QStringLiteral("刷新 after the steps during the start"), QStringLiteral("the tree shows no rows"));
         probe.Stop();
         bench.End();
         PrintStages("steps during the start", probe.Report(), target);
@@ -791,7 +826,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         qvbench::PingProbe probe;
         probe.SetStage(QStringLiteral("query list loaded (map to idle)"));
         if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
-            std::fprintf(stderr, "the main window did not appear\n");
+            qvtest::ReportGoal(QStringLiteral("%1 rows: the start").arg(rows), -1, target, "ms");
             return;
         }
         WaitIdle(bench.Pid());
@@ -845,7 +880,10 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
                 bench.Refresh();
                 WaitIdle(bench.Pid());
             }
-            programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
+            // Figures of a tree that shows nothing are no figures.
+            if (qvtest::CheckAnswer(bench.TreeShowsRows(), QStringLiteral("%1 refreshes").arg(kRefreshes),
+                                    QStringLiteral("the tree shows no rows")))
+                programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
             std::printf("memory in use after the refreshes %.0f MB\n", double(qvtest::StatusKb("VmRSS:", bench.Pid())) / 1024);
         }
         bench.End();
@@ -864,10 +902,11 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         floor.kill();
         floor.waitForFinished(10000);
     }
-    const double ratio = floorKb > 0 ? double(programKb) / double(floorKb) : 0;
-    std::printf("peak memory after %d refreshes: %.0f MB, a QListWidget of the same titles %.0f MB: %.2fx "
-                "(target 1.25x)%s\n",
-                kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.25 ? "  MISSED" : "");
+    // Goal: within 1.15 times a QListWidget of the same titles (a start that failed: MISSED).
+    qvtest::ReportRatio(QStringLiteral("peak memory after %1 refreshes, floor a QListWidget of the same titles")
+                            .arg(kRefreshes),
+                        programKb > 0 ? double(programKb) / 1024 : -1, floorKb > 0 ? double(floorKb) / 1024 : -1, 1.15,
+                        "MB");
     std::printf("load average at the end %s\n", qPrintable(qvtest::LoadAverage()));
     std::fflush(stdout);
 }
@@ -929,7 +968,7 @@ void MeasureBesideWriter(qv::X11Desktop& desktop, standin::ChatWindow& chat, con
     };
     stage(QStringLiteral("start (launch to idle)"), [&] { return bench.Launch(folder) && probe.Start(bench.Main()); });
     if (!bench.Running()) {
-        std::fprintf(stderr, "the main window did not appear\n");
+        qvtest::ReportGoal(QStringLiteral("beside a teammate's writer: the start"), -1, 0, "writes refused");
         return;
     }
     for (int i = 1; i <= 3; ++i)

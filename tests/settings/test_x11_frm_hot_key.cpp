@@ -97,7 +97,7 @@ TEST_F(X11HotKeyWindow, ACombinationPressedAndSavedReachesTheMainWindowOnce)
     ASSERT_TRUE(ProgramDataWindowOpeners().Open("frmHotKey", ts.services));
     window = FindWindow();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data(), qvtest::kWaitMs));
 
     ASSERT_NO_FATAL_FAILURE(FocusBox(window->K(0)));
     Chord({XK_Control_L, XK_Shift_L, XK_F5});
@@ -159,7 +159,7 @@ protected:
     {
         ASSERT_TRUE(qvtest::ClickAt(set->findChild<QWidget*>("btnSetHotKey")));
         QV_WAIT_FOR((window = FindWindow()) && !settingsWindows.SettingsVisible(), "the hot-key window from 设置热键");
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data(), qvtest::kWaitMs));
         EXPECT_FALSE(w->isEnabled());
         EXPECT_FALSE(w->HotKey(1)->HotKeyEnabled());
     }

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <ctime>
@@ -171,45 +172,6 @@ private:
     sqlite3* m_personal = nullptr;
 };
 
-// The floor: the titles and initials of every listed entry in a vector, UTF-8, initials in lower
-// case, scanned for the text.
-class MemoryFloor {
-public:
-    MemoryFloor()
-    {
-        const char* const shared[] = {"select name, pycode from knowledge", "select name, pycode from type",
-                                      "select name, pycode from simple", "select name, pycode from file"};
-        const char* const personal[] = {"select name, pycode from tools", "select name, pycode from personal"};
-        for (const char* sql : shared)
-            Add(QueryRowsShared(QString::fromLatin1(sql)));
-        for (const char* sql : personal)
-            Add(QueryRows(DbKind::Personal, QString::fromLatin1(sql)));
-    }
-
-    double Scan(const QString& text, long* rows = nullptr) const
-    {
-        const std::string t = text.trimmed().toLower().toStdString();
-        long n = 0;
-        QElapsedTimer clock;
-        clock.start();
-        for (const auto& [title, code] : m_rows)
-            n += title.find(t) != std::string::npos || code.find(t) != std::string::npos;
-        const double ms = clock.nsecsElapsed() / 1e6;
-        benchmark::DoNotOptimize(n);
-        if (rows)
-            *rows = n;
-        return ms;
-    }
-
-private:
-    void Add(const QList<QSqlRecord>& records)
-    {
-        for (const QSqlRecord& r : records)
-            m_rows.emplace_back(r.value(0).toString().toStdString(), r.value(1).toString().toLower().toStdString());
-    }
-    std::vector<std::pair<std::string, std::string>> m_rows;
-};
-
 // The main window with its query tab shown, in mode "1" (all kinds, every QueryShow flag on).
 class Window {
 public:
@@ -267,26 +229,32 @@ void Beside(benchmark::State& state, const QString& text, QueryMode mode, long s
             double windowCpuMs = 0)
 {
     RawSql raw;
-    MemoryFloor floor;
-    double sql = 0, sqlCpu = 0, scan = 0;
+    const qvtest::ScanFloor floor = ListedRowsFloor();
+    double sql = 0, sqlCpu = 0;
     long sqlRows = 0, scanRows = 0;
     const int runs = 5;
     for (int i = 0; i < runs; ++i) {
         double cpu = 0;
         sql += raw.Run(text, mode, &sqlRows, &cpu);
         sqlCpu += cpu;
-        scan += floor.Scan(text, &scanRows);
     }
+    const double scan = floor.Fastest(text, runs, &scanRows);
     state.counters["sql_ms"] = sql / runs;
-    state.counters["floor_ms"] = scan / runs;
+    state.counters["floor_ms"] = scan;
+    state.counters["floor_rows"] = double(scanRows);
     state.counters["sql_rows"] = double(sqlRows);
     state.counters["rows"] = double(shownRows);
-    if (shownRows != sqlRows) {
-        const std::string why = "the list shows " + std::to_string(shownRows) + " rows, the statements find " +
-                                std::to_string(sqlRows);
-        state.SkipWithError(why.c_str());
+    const QString what = QStringLiteral("%1 \"%2\", %3 rows")
+                             .arg(text.isEmpty() ? QStringLiteral("everything listed") : QStringLiteral("keystroke"))
+                             .arg(text)
+                             .arg(floor.Size());
+    if (!qvtest::CheckAnswer(shownRows == sqlRows, what,
+                             QStringLiteral("the list shows %1 rows, the statements find %2").arg(shownRows).arg(sqlRows))) {
+        state.SkipWithError("the list shows other rows than its statements find");
         g_wrongAnswer = true;
     }
+    // Goal: the keystroke, from the text's change to the list painted, within twice the floor.
+    qvtest::ReportRatio(what, windowMs, scan, 2.0, "ms");
     if (sql > 0)
         state.counters["x_sql"] = windowMs / (sql / runs);
     if (windowCpuMs > 0) {
@@ -464,8 +432,8 @@ void Memory(benchmark::State& state, int scale)
     state.counters["floor_MB"] = floor;
     if (floor > 0)
         state.counters["x_floor"] = last / floor;
-    std::printf("%d rows: memory after 15 listings %.1f MB, floor (a Qt list of the titles) %.1f MB, ratio %.2fx\n",
-                25500 * scale, last, floor, floor > 0 ? last / floor : 0.0);
+    qvtest::ReportRatio(QStringLiteral("%1 rows: memory after 15 listings, floor a Qt list of the titles").arg(25500 * scale),
+                        last > 0 ? last : -1, floor, 1.15, "MB");
 }
 BENCHMARK_CAPTURE(Memory, 25k, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(Memory, 255k, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -475,11 +443,24 @@ void TreeBuild(benchmark::State& state, bool pictures)
 {
     Window win(Dbs(), pictures);
     auto* tree = win.w->TreeView1();
+    double worstMs = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         win.panels->LoadTree();
         tree->viewport()->repaint();
+        worstMs = std::max(worstMs, double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["nodes"] = qvtest::TopLevelCount(tree);
+    // Every knowledge item is a node of the tree (and its common ones once more under 常用列表).
+    const int nodes = int(qvtest::AllKeys(tree).size());
+    const long items = long(CountShared("select count(0) from knowledge"));
+    state.counters["nodes"] = nodes;
+    if (!qvtest::CheckAnswer(nodes > items, QStringLiteral("LoadTree"),
+                             QStringLiteral("%1 nodes for %2 knowledge items").arg(nodes).arg(items))) {
+        state.SkipWithError("the tree holds fewer nodes than knowledge items");
+        g_wrongAnswer = true;
+    }
+    qvtest::ReportGoal(QStringLiteral("LoadTree, the window held (worst)"), worstMs, 100, "ms");
 }
 BENCHMARK_CAPTURE(TreeBuild, plain, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(TreeBuild, pictures, true)->Unit(benchmark::kMillisecond)->Iterations(10);

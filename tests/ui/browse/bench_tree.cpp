@@ -4,6 +4,7 @@
 // and with everything expanded at start), and for comparison the statement-built tree with its
 // fill on the same entries in a database.
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QThread>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
@@ -118,11 +119,18 @@ void TreeFromSnapshotAndFill(benchmark::State& state)
     KnowledgeTree tree;
     tree.resize(260, 700);
     tree.show();
+    qsizetype built = 0;
     for (auto _ : state) {
-        FillKnowledgeTree(&tree, BuildKnowledgeTree(*snapshot, TreeSettings()), {});
+        const QList<TreeNodeData> nodes = BuildKnowledgeTree(*snapshot, TreeSettings());
+        built = nodes.size();
+        FillKnowledgeTree(&tree, nodes, {});
         QCoreApplication::processEvents();  // the layout and paint the fill leads to
     }
-    state.counters["items"] = qvtest::TopLevelCount(&tree);
+    const int shown = qvtest::NodeCount(&tree);
+    state.counters["nodes"] = shown;
+    if (!qvtest::CheckAnswer(built > 0 && shown == built, QStringLiteral("the tree from the snapshot"),
+                             QStringLiteral("%1 nodes in the tree of %2 made").arg(shown).arg(built)))
+        state.SkipWithError("the tree holds other nodes than were made");
 }
 BENCHMARK(TreeFromSnapshotAndFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -148,30 +156,52 @@ void TreeFillOnly(benchmark::State& state)
 }
 BENCHMARK(TreeFillOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The heap a tree keeps per node: the heap in use after the nodes are made, filled into a tree and
-// let go, less the heap in use before, over the number of nodes.
+// The heap a tree keeps per node: the heap in use once a shown tree holds the nodes (made, filled
+// and laid out, the list they were made into let go), less the heap in use before, over the
+// number of nodes; beside it the floor, a QListWidget of the same titles measured alike. Goal:
+// within 1.15 times the floor.
 void TreeHeapPerNode(benchmark::State& state)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(false);
     const auto snapshot = BigSnapshot();
-    double perNode = 0;
+    const auto heapInUse = [] {
+        QCoreApplication::processEvents();  // what the fill let go aside is gone
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd);  // large blocks are mapped apart
+    };
+    // The titles the floor is given, made first: in use through both figures, counted in neither.
+    QStringList titles;
+    for (const TreeNodeData& n : BuildKnowledgeTree(*snapshot, TreeSettings()))
+        titles << n.text;
+    double perNode = 0, floorPerItem = 0;
+    qsizetype count = 0;
     for (auto _ : state) {
         auto tree = std::make_unique<KnowledgeTree>();
-        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;  // large blocks are mapped apart
-        qsizetype count = 0;
+        tree->resize(260, 700);
+        tree->show();
+        const double before = heapInUse();
         {
             const auto nodes = BuildKnowledgeTree(*snapshot, TreeSettings());
             count = nodes.size();
             FillKnowledgeTree(tree.get(), nodes, {});
         }
-        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
-        perNode = count > 0 ? double(after) - double(before) : 0;
-        perNode /= count > 0 ? double(count) : 1;
-        state.counters["nodes"] = double(count);
+        tree->doItemsLayout();
+        perNode = count > 0 ? (heapInUse() - before) / double(count) : 0;
+        tree.reset();
+        QListWidget list;
+        list.resize(260, 700);
+        list.show();
+        const double listBefore = heapInUse();
+        list.addItems(titles);
+        list.doItemsLayout();
+        floorPerItem = titles.isEmpty() ? 0 : (heapInUse() - listBefore) / double(titles.size());
     }
+    state.counters["nodes"] = double(count);
     state.counters["heap_bytes_per_node"] = perNode;
-    std::printf("tree heap per node: %.0f bytes\n", perNode);
+    state.counters["floor_bytes_per_item"] = floorPerItem;
+    qvtest::ReportRatio(QStringLiteral("tree heap per node (%1 nodes), floor a QListWidget of the titles").arg(count),
+                        perNode > 0 ? perNode : -1, floorPerItem, 1.15, "bytes");
 }
 BENCHMARK(TreeHeapPerNode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -254,6 +284,10 @@ void TreeFillInParts(benchmark::State& state)
             if (left == TreeFillLeft::ListBeingMade)
                 QThread::msleep(1);
         }
+        const int whole = qvtest::NodeCount(&tree);
+        if (!qvtest::CheckAnswer(whole == nodes.size(), QStringLiteral("%1 rows: the whole tree").arg(knowledge),
+                                 QStringLiteral("%1 nodes of %2").arg(whole).arg(nodes.size())))
+            state.SkipWithError("the whole tree did not come in");
         // 刷新: the first rows again, the whole tree before them let go.
         QElapsedTimer refill;
         refill.start();
@@ -265,9 +299,13 @@ void TreeFillInParts(benchmark::State& state)
     state.counters["worst_turn_ms"] = worstMs;
     state.counters["parts"] = parts;
     state.counters["refill_ms"] = refillMs;
-    std::printf("%d rows: longest turn %.1f ms (a step %.1f ms, the layout and paint after one %.1f ms), %d steps waiting; "
+    std::printf("%d rows: a step %.1f ms, the layout and paint after one %.1f ms, %d steps waiting; "
                 "the first rows again over the whole tree %.1f ms\n",
-                knowledge, worstMs, worstPartMs, worstEventsMs, parts, refillMs);
+                knowledge, worstPartMs, worstEventsMs, parts, refillMs);
+    // Goal: the window held no longer than 100 ms by any turn, the whole tree's included.
+    qvtest::ReportGoal(QStringLiteral("%1 rows: the longest turn of the fill").arg(knowledge), worstMs, 100, "ms");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: the first rows again over the whole tree").arg(knowledge), refillMs, 100,
+                       "ms");
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -313,15 +351,20 @@ void TreeRefreshes(benchmark::State& state)
             worstRefreshMs = std::max(worstRefreshMs, refreshes.back());
             fillTheRest(true);
         }
+        const int whole = qvtest::NodeCount(&tree);
+        if (!qvtest::CheckAnswer(whole == nodes.size(), QStringLiteral("%1 rows: the tree after the refreshes").arg(knowledge),
+                                 QStringLiteral("%1 nodes of %2").arg(whole).arg(nodes.size())))
+            state.SkipWithError("the whole tree did not come in");
     }
     state.counters["worst_refresh_ms"] = worstRefreshMs;
     state.counters["worst_turn_ms"] = worstTurnMs;
     QString all;
     for (double ms : refreshes)
         all += QString(" %1").arg(ms, 0, 'f', 0);
-    std::printf("%d rows: 10 refreshes over the whole tree, worst %.1f ms (target 100 ms)%s, each:%s; worst turn of "
-                "the steps after them (the whole tree put in) %.1f ms\n",
-                knowledge, worstRefreshMs, worstRefreshMs > 100 ? "  MISSED" : "", qPrintable(all), worstTurnMs);
+    std::printf("%d rows: 10 refreshes over the whole tree, each:%s\n", knowledge, qPrintable(all));
+    qvtest::ReportGoal(QStringLiteral("%1 rows: the worst of 10 refreshes").arg(knowledge), worstRefreshMs, 100, "ms");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: the worst turn after them (the whole tree put in)").arg(knowledge),
+                       worstTurnMs, 100, "ms");
 }
 BENCHMARK(TreeRefreshes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -353,9 +396,12 @@ void TreeNodeAdded(benchmark::State& state)
             patch.makeVisible(FindTreeNodeIndex(n.key, &patch));
         QCoreApplication::processEvents();
         worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
+        if (!qvtest::CheckAnswer(TreeIndexOfKey(&tree, n.key).isValid(), QStringLiteral("a node added"), n.key))
+            state.SkipWithError("the node added is not in the tree");
     }
     state.counters["worst_ms"] = worstMs;
-    std::printf("%d rows: a node added and brought into view, worst %.1f ms\n", knowledge, worstMs);
+    qvtest::ReportGoal(QStringLiteral("%1 rows: a node added and brought into view, worst").arg(knowledge), worstMs,
+                       100, "ms");
 }
 BENCHMARK(TreeNodeAdded)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -389,17 +435,22 @@ void TreeNodePatchedAtTheEnd(benchmark::State& state)
             patch.makeVisible(FindTreeNodeIndex(n.key, &patch));
         QCoreApplication::processEvents();
         worstAddMs = std::max(worstAddMs, t.nsecsElapsed() / 1e6);
+        const QString removed = QString("K%1").arg(knowledge - round);
         t.start();
-        RemoveTreeNode(&patch, QString("K%1").arg(knowledge - round));
+        RemoveTreeNode(&patch, removed);
         QCoreApplication::processEvents();
         worstRemoveMs = std::max(worstRemoveMs, t.nsecsElapsed() / 1e6);
+        if (!qvtest::CheckAnswer(TreeIndexOfKey(&tree, n.key).isValid() && !TreeIndexOfKey(&tree, removed).isValid(),
+                                 QStringLiteral("a node added and one removed"), n.key + " / " + removed))
+            state.SkipWithError("the patches did not change the tree");
         ++round;
     }
     state.counters["worst_add_ms"] = worstAddMs;
     state.counters["worst_remove_ms"] = worstRemoveMs;
-    std::printf("%d rows: at the end of the tree a node added and brought into view, worst %.1f ms; a node "
-                "removed, worst %.1f ms\n",
-                knowledge, worstAddMs, worstRemoveMs);
+    qvtest::ReportGoal(QStringLiteral("%1 rows: at the end of the tree a node added and brought into view, worst").arg(knowledge),
+                       worstAddMs, 100, "ms");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: at the end of the tree a node removed, worst").arg(knowledge),
+                       worstRemoveMs, 100, "ms");
 }
 BENCHMARK(TreeNodePatchedAtTheEnd)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -7,9 +7,11 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
+#include "bench_goals.h"
 #include "data/database.h"
 #include "test_support.h"
 #include "db_settings.h"
@@ -137,6 +139,23 @@ public:
 private:
     qvtest::TempProgramFolder m_folder;
 };
+
+// The names and initials of every row the all-kinds listing lists (knowledge, affairs and
+// couriers, phrases, files, tools, private entries), for the floor of a keystroke's scan.
+inline qvtest::ScanFloor ListedRowsFloor()
+{
+    qvtest::ScanFloor floor;
+    const char* const shared[] = {"select name, pycode from knowledge", "select name, pycode from type where itemid in (3,4)",
+                                  "select name, pycode from simple", "select name, pycode from file"};
+    const char* const personal[] = {"select name, pycode from tools", "select name, pycode from personal"};
+    for (const char* sql : shared)
+        for (const QSqlRecord& r : QueryRowsShared(QString::fromLatin1(sql)))
+            floor.Add(r.value(0).toString(), r.value(1).toString());
+    for (const char* sql : personal)
+        for (const QSqlRecord& r : QueryRows(DbKind::Personal, QString::fromLatin1(sql)))
+            floor.Add(r.value(0).toString(), r.value(1).toString());
+    return floor;
+}
 
 // The settings the benchmarks' lists are built with: every kind in the all-kinds list.
 inline const Settings& EveryKindShown()

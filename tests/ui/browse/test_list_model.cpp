@@ -7,7 +7,6 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QRandomGenerator>
-#include <sys/resource.h>
 
 #include "app/globals.h"
 #include "app/run_state.h"
@@ -16,6 +15,7 @@
 #include "browse/entry_keys.h"
 #include "browse/query_list.h"
 #include "db_settings.h"
+#include "test_support.h"
 
 namespace {
 
@@ -384,18 +384,6 @@ TEST(ListModel, DescriptionsAreReadWhenARowIsTakenNotWhenTheListPaints)
     EXPECT_EQ(f.reads, shownReads);
 }
 
-namespace {
-
-// The page faults this thread has taken so far (one per fresh page of memory it first writes).
-long ThreadPageFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-}  // namespace
-
 // A large answer waits until the view's table of rows can take it: the memory the table grows
 // into is made resident on a thread, so that the view lays the rows out without the page faults
 // of a fresh table (one per 4 KB of about 40 bytes a row), and a later, larger answer has its
@@ -415,10 +403,10 @@ TEST(ListModel, LargeAnswerLaidOutInMemoryMadeReadyAside)
         EXPECT_FALSE(view->RowTableReady(rows + 1)) << rows;
         view->WaitForRowTable(rows + 1);
         EXPECT_TRUE(view->RowTableReady(rows + 1)) << rows;
-        const long before = ThreadPageFaults();
+        const long before = qvtest::ThreadPageFaults();
         view->listModel()->setResult(f.result(std::move(refs)));
         view->doItemsLayout();
-        const long faults = ThreadPageFaults() - before;
+        const long faults = qvtest::ThreadPageFaults() - before;
         ASSERT_EQ(view->listModel()->rowCount(), rows + 1);
         EXPECT_EQ(view->rowAt(QPoint(5, 5)), 1);
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps a heap of its own

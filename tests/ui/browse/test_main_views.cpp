@@ -20,6 +20,7 @@
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "db_settings.h"
+#include "test_support.h"
 #include "test_wait.h"
 #include "tree_nodes.h"
 
@@ -349,7 +350,8 @@ TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
 }
 
 // A whole tree large enough that the view's table of rows is made ready on a thread before it
-// comes in: it comes in whole, by the window's steps and by a caller that waits.
+// comes in: it comes in whole, by the window's steps and by a caller that waits, and the view lays
+// its rows out without the page faults of a fresh table (one per 4 KB of about 40 bytes a row).
 TEST(KnowledgeTreeFill, ALargeTreeComesInOnceItsRowTableIsReady)
 {
     auto noIcon = [](int) { return QIcon(); };
@@ -367,11 +369,32 @@ TEST(KnowledgeTreeFill, ALargeTreeComesInOnceItsRowTableIsReady)
         tree.resize(200, 200);
         tree.show();
         FillKnowledgeTree(&tree, rows.mid(0, 10), noIcon, whole);
+        // The faults of the step that puts the whole tree in and of the lay-out after it.
+        long faults = 0;
+        const auto takeIn = [&](const std::function<bool()>& step) {
+            const long before = qvtest::ThreadPageFaults();
+            const bool in = step();
+            if (in) {
+                tree.doItemsLayout();
+                faults = qvtest::ThreadPageFaults() - before;
+            }
+            return in;
+        };
         if (waits)
-            CompleteTreeFill(&tree);
+            takeIn([&] {
+                CompleteTreeFill(&tree);
+                return true;
+            });
         else
-            ASSERT_TRUE(CompleteAsTheWindowDoes(tree));
+            ASSERT_TRUE(qvtest::WaitUntil([&] {
+                return takeIn([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; });
+            }));
         EXPECT_FALSE(TreeFillWaiting(&tree));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps a heap of its own
+        EXPECT_LT(faults, long(rows.size()) * 40 / 4096 / 4) << "the tree laid out in fresh memory";
+#else
+        (void)faults;
+#endif
         EXPECT_EQ(qvtest::AllKeys(&tree).size(), rows.size());
         EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "G120")));
         tree.scrollToBottom();

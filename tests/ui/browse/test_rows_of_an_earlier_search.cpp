@@ -182,3 +182,39 @@ TEST_F(EarlierSearchRowsTest, TheQuickSearchBarSendsNoRowOfTheTextBefore)
     w.tmrPos()->stop();
     w.tmrQuery()->stop();
 }
+
+// Between a keystroke and the start of its search (it runs once the keys already in are handled)
+// the rows shown answer the text before, not yet greyed: a double-click on one of them then sends
+// nothing. Once the keystroke's rows are shown a double-click sends as usual.
+TEST_F(EarlierSearchRowsTest, ADoubleClickBeforeTheKeystrokesSearchBeginsSendsNothing)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.TabStrip1_Click(2);
+    w.show();
+    auto* box = qobject_cast<QLineEdit*>(w.Control("txtName"));
+    BrowseListView* list = w.List("lvQuery");
+    ASSERT_TRUE(box && list);
+    const auto firstTitle = [&] { return list->listModel()->rowCount() == 2 ? list->listModel()->cellText(1, 2) : QString(); };
+    box->setText(QStringLiteral("qa12345"));
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QStringLiteral("qa12345"), "the earlier text's row");
+    ASSERT_FALSE(list->RowsBehind());
+    const int pastes = Pastes();
+
+    box->setText(QStringLiteral("qa6789"));  // its search asked for, not begun: no event handled yet
+    ASSERT_EQ(firstTitle(), QStringLiteral("qa12345"));
+    EXPECT_TRUE(list->RowsBehind());
+    EXPECT_FALSE(list->RowsGreyed());
+    DoubleClick(list, RowText(list, 1));
+    EXPECT_FALSE(ts.paste.Busy()) << "a row of the text before is being sent";
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QStringLiteral("qa6789"), "the keystroke's row");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+        << "a row of the text before sent: " << ts.desktop.clipboardText.toStdString();
+
+    DoubleClick(list, RowText(list, 1));
+    QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the new row sent");
+    EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, 'W', QStringLiteral("qa6789"), QString()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}

@@ -100,7 +100,7 @@ TEST_F(BarsAndWheelX11, NotchesHeadersAndFocusWithTheChatWindowInFront)
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, qvtest::kWaitMs));
     BrowseListView* list = w.List("lvSimple");
     ASSERT_EQ(list->listModel()->rowCount(), 81);
     auto* scroll = qobject_cast<VertScroll*>(w.Control("vScrollSimple"));

@@ -31,7 +31,7 @@ protected:
         box = std::make_unique<frmComfirm>();
         box->move(300, 200);
         box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), qvtest::kWaitMs));
         QV_WAIT_FOR(box->pos() == QPoint(300, 200), "the box in its place");
     }
     // A point of an element in screen pixels.

@@ -59,7 +59,7 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;  // the bar's edit command
     member = std::make_unique<BarMember>(ts.services);
     member->Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get(), qvtest::kWaitMs));
     EXPECT_EQ(ts.run.bottomEditForm, 1);
     EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(bar.isEnabled());
@@ -119,7 +119,7 @@ TEST_F(DataWindowBarX11, ASecondWindowFromTheBarActivatesTheOpenOneAndOpensNothi
     w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;
     member = std::make_unique<BarMember>(ts.services);
     member->Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get(), qvtest::kWaitMs));
     ASSERT_TRUE(desktop.ActivateWindow(chat.id));
     QV_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active");
 

@@ -61,7 +61,7 @@ TEST_F(X11Windows, NoActivateWindowKeepsTheFocusElsewhereUntilActivatedForTyping
     auto* chatInput = new QLineEdit(&chat);
     chat.setGeometry(50, 50, 300, 200);
     chat.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat, qvtest::kWaitMs));
 
     QWidget main;
     main.setWindowFlag(Qt::FramelessWindowHint);
@@ -69,9 +69,9 @@ TEST_F(X11Windows, NoActivateWindowKeepsTheFocusElsewhereUntilActivatedForTyping
     search->setGeometry(10, 10, 150, 24);
     main.setGeometry(500, 50, 200, 300);
     main.show();  // shown first, then switched to no-activate while visible
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qvtest::kWaitMs));
     chat.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat, qvtest::kWaitMs));
     SetNoActivateStyle(&main);
 
     // The click arrives (the window sees the press) and the focus stays where it was for as
@@ -87,7 +87,7 @@ TEST_F(X11Windows, NoActivateWindowKeepsTheFocusElsewhereUntilActivatedForTyping
     EXPECT_TRUE(chatInput->hasFocus());
 
     ActivateForTyping(&main, search);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main, qvtest::kWaitMs));
     EXPECT_TRUE(search->hasFocus());
 }
 
@@ -96,7 +96,7 @@ TEST_F(X11Windows, SwitchedOffCloseSurvivesTheWindowManagersClose)
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qvtest::kWaitMs));
     int closeRequests = 0;
     CloseCounter counter(&closeRequests);
     DisableCloseMenu(&window);

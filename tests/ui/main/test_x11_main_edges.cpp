@@ -90,7 +90,7 @@ protected:
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), qvtest::kWaitMs));
     }
     void TearDown() override
     {

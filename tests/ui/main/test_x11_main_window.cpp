@@ -124,7 +124,7 @@ TEST_F(MainWindowX11, PicturesAtEachFontSize)
         w.Form_Load();
         FillSampleRows(w);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, qvtest::kWaitMs));
         // The grab shows the window once the skin and the tree rows have been painted.
         const QImage tree = WaitPainted(w, QSize(300, 630));
         SaveShot(tree, QString("main_window_%1_tree.png").arg(size));
@@ -156,7 +156,7 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, qvtest::kWaitMs));
     QTreeView* tree = w.TreeView1();
     ASSERT_EQ(qvtest::TopLevelCount(tree), 4);
     auto* tabs = w.findChild<QTabBar*>("TabStrip1");
