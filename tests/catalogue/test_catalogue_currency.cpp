@@ -50,15 +50,7 @@ protected:
         EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
     }
     // Takes the shared file's log of changed rows away, as a file made before it has none.
-    void DropChangeLog()
-    {
-        OtherConnection other(shared());
-        ASSERT_TRUE(other.ok());
-        for (const ChangeLogObject& o : ChangeLogObjects())
-            if (o.type == QLatin1String("trigger"))
-                ASSERT_EQ(other.run("drop trigger " + o.name), "");
-        ASSERT_EQ(other.run(QStringLiteral("drop table ") + kChangeLogTable), "");
-    }
+    void DropChangeLog() { qvtest::DropChangeLog(shared()); }
 
     qvtest::TempProgramFolder folder;
     qint64 a = 0, k = 0, tool = 0;
