@@ -100,6 +100,8 @@ std::shared_ptr<const CatalogueRows> FollowLogAlone(const QString& path, int bus
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
         if (!ok)
             break;
+        if (g_catalogueReadPartEnded)
+            g_catalogueReadPartEnded(t);
         seq = upto;
         if (seq == newest)
             break;

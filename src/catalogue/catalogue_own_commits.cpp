@@ -230,7 +230,8 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, name);
         ChangedRows changed = readById(f, t.table, std::move(ids));
-        if (pending && aside) {
+        // A patch still under way is carried on from aside: never waited for here.
+        if (pending && (aside || !slot->done())) {
             startPatch(f, t.table, slot->rows, std::move(changed), version, writes);
         } else if (pending) {
             std::shared_ptr<const CatalogueRows> from;
@@ -338,7 +339,12 @@ void Catalogue::State::startPatch(File& f, CatalogueTable table,
     std::optional<Ahead>& slot = ahead[int(table)];
     // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
     // with its texts in a string of its own), and copies those and the pointers to the others.
-    auto work = [from = std::move(from), changed = std::move(changed)] { return patched(*from.get(), changed); };
+    auto work = [from = std::move(from), changed = std::move(changed), table] {
+        std::shared_ptr<const CatalogueRows> rows = patched(*from.get(), changed);
+        if (g_cataloguePatchMade)
+            g_cataloguePatchMade(table);
+        return rows;
+    };
     std::shared_future<std::shared_ptr<const CatalogueRows>> rows =
         std::async(std::launch::async, std::move(work)).share();
     drop(slot);  // a patch it carries on from goes on in `from`

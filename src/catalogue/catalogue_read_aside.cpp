@@ -219,6 +219,17 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
         std::optional<State::Ahead>& slot = m->ahead[int(t)];
         if (slot) {
             const bool current = slot->current(f, version, writes);
+            if (slot->patch) {
+                if (current && !state.ask->patched.valid())
+                    state.ask->patched = slot->rows;
+                // A patch of commits that came after the ask began carries on from the one that
+                // answers it: the ask takes that one's rows once they are there (Snapshot).
+                if (state.ask->patched.valid() && slot->overtaken(f, writes)) {
+                    if (state.ask->patched.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                        ready = false;
+                    continue;
+                }
+            }
             // A read that sees the file as it is now began after every change this ask knows of:
             // it answers the ask, also once other connections commit while it reads (each
             // workstation's use counters: a file shared by a team never stays as it is for the

@@ -190,6 +190,11 @@ struct Catalogue::State {
             uint64_t id = 0;
             uint64_t connection = 0;  // File::connection when it began
             std::chrono::steady_clock::time_point last;  // its latest call
+            // The held rows brought up aside to this program's or a teammate's commits (a patch,
+            // startPatch) that were current at one of its calls: they answer it. Teammates commit
+            // all day, and each commit carries the patch on from the one before; were the ask to
+            // wait for the patch of the latest commit, it would wait as long as they commit.
+            std::shared_future<std::shared_ptr<const CatalogueRows>> patched;
         };
         std::optional<Ask> ask;
     };
@@ -391,4 +396,7 @@ struct Catalogue::State {
     // Makes the tables current (those of one file).
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next);
     std::shared_ptr<const CatalogueRows> load(File& f, CatalogueTable t);
+    // While a patch of later commits is still being made aside, the rows of the one that answers
+    // the table's ask (Table::Ask::patched), once there, put in `next`: the table stays stale.
+    bool takeAnswer(File& f, CatalogueTable t, uint64_t writes, std::shared_ptr<CatalogueSnapshot>& next);
 };

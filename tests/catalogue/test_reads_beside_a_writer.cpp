@@ -443,6 +443,51 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
     }
 }
 
+// A teammate commits a row of a large table while the held rows are brought up aside to the commit
+// before, commit after commit (each send raises a use counter; on a loaded machine the rows of a
+// million take longer to put together than the time between two sends). A window's wait is
+// answered by the rows brought up to the commits it knew of as soon as those are made, not kept
+// waiting for the rows of the latest commit, which never settle while the teammate commits; the
+// later commits come at a later ask, and the table is never read whole again.
+TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCommitIsPutIn)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 2 * 5000);  // put in aside
+    Catalogue& c = TheCatalogue();
+    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+    const auto useTimeOfFirst = [&] {
+        return c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer();
+    };
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
+    std::atomic<int> commits{0}, refused{0};
+    const auto commit = [&] {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                        sqlite3_busy_timeout(db, qvtest::kWaitMs) == SQLITE_OK &&
+                        sqlite3_exec(db, raise.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close_v2(db);
+        ++(ok ? commits : refused);
+    };
+    std::atomic<bool> teammate{true};
+    // The teammate's next commit comes while each patch is made, before its rows are handed over.
+    g_cataloguePatchMade = [&](CatalogueTable t) {
+        if (t == CatalogueTable::Knowledge && teammate)
+            commit();
+    };
+    const int reads = c.TableReads();
+    commit();
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "an answer while the teammate commits");
+    EXPECT_GE(useTimeOfFirst(), 1) << "the commit made before the wait began";
+    teammate = false;
+    QV_WAIT_FOR(!c.ReadsAsideRunning(), "the patches made");
+    g_cataloguePatchMade = {};
+    EXPECT_GE(commits.load(), 2) << "no commit came while a patch was made";
+    EXPECT_EQ(refused.load(), 0);
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the later commits put in");
+    EXPECT_EQ(useTimeOfFirst(), commits.load());
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
+}
+
 // A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its
 // next part, not left to read the rest of the table beside the read that replaces it.
 TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)

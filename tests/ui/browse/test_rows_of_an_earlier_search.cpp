@@ -1,8 +1,8 @@
-// Rows of an earlier search are never sent. After another workstation's commit a search waits
-// while the table is read again (held here after its first part): the rows of the text before stay
-// on screen meanwhile, greyed, and a double-click or Enter on one of them sends nothing, in the
-// query tab, a panel list and the quick-search bar. Once the new rows are shown they are drawn as
-// usual and send as usual.
+// Rows of an earlier search are never sent. After another workstation's commit of many rows a
+// search waits while the table is brought up to it aside (held here after its first part): the
+// rows of the text before stay on screen meanwhile, greyed, and a double-click or Enter on one of
+// them sends nothing, in the query tab, a panel list and the quick-search bar. Once the new rows
+// are shown they are drawn as usual and send as usual.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -57,8 +57,8 @@ protected:
     }
     Settings& Config() override { return ts.config; }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
-    // Another workstation's commit to every row of the table, more rows than the file's log of
-    // changed rows is read for (10,000): the next search reads the table again.
+    // Another workstation's commit to every row of the table, more rows than the window's thread
+    // reads by id (10,000): the next search waits while they are read aside, in parts.
     static void CommitElsewhere(const char* table)
     {
         qvtest::OtherConnection other(DbPath(DbKind::Shared));
