@@ -1,14 +1,15 @@
 // Searches beside a teammate's program at a million rows: a shared file of 1,000,000 knowledge items
-// (FillLargeFolder), and a writer on a connection of its own committing a use counter
-// (usetime+1 of one knowledge row) every 100 ms with the program's 1 s wait, from before the first
-// fill to the end. The list of every kind (查询) is filled once with the writer at work (the start
-// beside a team), then, round after round, a number is typed into it key by key (each key a fill,
-// as the search box starts one), and the time from the last key's fill to the answer painted is
-// taken (goal: 300 ms, worst of 20). Then a teammate's commit of 20,000 rows (more than a few
-// rows' patch) is made twice, each followed by a number typed the same way (goal: the answer
-// 1 s after the last key), and the peak memory after both beside the peak before (goal: 1.1x; the
-// table read whole again holds two tables' rows at once). The benchmark fails when no answer came
-// or the list shows another number of rows than the statements find.
+// (FillLargeFolder). First the floor, in the same run: the list of every kind (查询) filled and
+// searched with no other program at work. Then a writer on a connection of its own commits a use
+// counter (usetime+1 of one knowledge row) every 100 ms with the program's 1 s wait, to the end:
+// the list is filled from nothing held (the start beside a team), then, round after round, a
+// number is typed into it key by key (each key a fill, as the search box starts one), and the time
+// from the last key's fill to the answer painted is taken (goal: 300 ms, worst of 20, printed
+// beside the floor). Then a teammate's commit of 20,000 rows (more than the asking thread reads by
+// id) is made twice, each followed by a number typed the same way (goal: the answer 1 s after the
+// last key), and the peak memory after both beside the peak before (goal: 1.1x; the table read
+// whole again held two tables' rows at once). The benchmark fails when no answer came or the list
+// shows another number of rows than the statements find.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -111,6 +112,24 @@ void SearchesBesideAWriter(benchmark::State& state)
     list->resize(330, 600);
     list->show();
     QApplication::processEvents();
+    // The floor, in the same run: the same searches with no teammate at work.
+    if (TypeAndWait(*list, QStringLiteral(" "), 0).ms < 0) {
+        state.SkipWithError("the first listing gave no answer within a minute");
+        return;
+    }
+    std::vector<double> alone;
+    for (int r = 0; r < kRounds / 4; ++r) {
+        const Typed typed = TypeAndWait(*list, Number(588791 - 37 * r), 60);
+        if (typed.ms < 0 || !typed.rowsRight) {
+            state.SkipWithError("a search with no writer gave no right answer");
+            return;
+        }
+        alone.push_back(typed.ms);
+        Pass(300);
+    }
+    const double floorMs = *std::max_element(alone.begin(), alone.end());
+    std::printf("the floor: the same searches with no writer, worst of %zu %.0f ms\n", alone.size(), floorMs);
+    TheCatalogue().Reset();
     qvtest::TeammateWriter writer(SharedDbPath(), "UPDATE knowledge SET usetime=usetime+1 WHERE id=7");
     writer.WaitTries(2);
     for (auto _ : state) {
@@ -138,8 +157,9 @@ void SearchesBesideAWriter(benchmark::State& state)
         }
         const double worst = *std::max_element(times.begin(), times.end());
         std::printf("1,000,000 rows, a writer committing every 100 ms: the answer after the last key, worst of %d "
-                    "%.0f ms (goal %.0f ms)%s; each:%s\n",
-                    kRounds, worst, kAnswerGoalMs, worst > kAnswerGoalMs ? "  MISSED" : "", qPrintable(each));
+                    "%.0f ms (goal %.0f ms)%s, %.1fx the floor; each:%s\n",
+                    kRounds, worst, kAnswerGoalMs, worst > kAnswerGoalMs ? "  MISSED" : "", worst / floorMs,
+                    qPrintable(each));
         state.counters["worst_ms"] = worst;
 
         // A teammate's commit of 20,000 rows, twice, each followed by a search.
