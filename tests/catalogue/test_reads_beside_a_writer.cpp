@@ -353,6 +353,21 @@ TEST_F(ReadsBesideAWriterTest, ATeammatesShortCommitsAreNoLockToReportWhileALarg
     gate.Allow(1000);
 }
 
+namespace {
+
+// Another program's commit of one statement to `file`, waiting for it as long as a test waits.
+bool CommitElsewhere(const QByteArray& file, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                    sqlite3_busy_timeout(db, qvtest::kWaitMs) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+}  // namespace
+
 // A teammate's program commits to a large table all day (each send raises a use counter), so a
 // read of it in parts always has commits between its parts. A window's wait for the table is
 // answered by one read, and no read is begun again for the commits that came during it; the
@@ -385,14 +400,7 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
         c.Reset();
         const QByteArray file = QFile::encodeName(SharedDbPath());
         const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
-        const auto commit = [&] {
-            sqlite3* db = nullptr;
-            const bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                            sqlite3_busy_timeout(db, qvtest::kWaitMs) == SQLITE_OK &&
-                            sqlite3_exec(db, raise.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-            sqlite3_close_v2(db);
-            return ok;
-        };
+        const auto commit = [&] { return CommitElsewhere(file, raise); };
         std::atomic<int> parts{0}, refused{0};
         g_catalogueReadPartEnded = [&](CatalogueTable t) {
             if (t != CatalogueTable::Knowledge)
@@ -460,14 +468,7 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCom
     const QByteArray file = QFile::encodeName(SharedDbPath());
     const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
     std::atomic<int> commits{0}, refused{0};
-    const auto commit = [&] {
-        sqlite3* db = nullptr;
-        const bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                        sqlite3_busy_timeout(db, qvtest::kWaitMs) == SQLITE_OK &&
-                        sqlite3_exec(db, raise.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close_v2(db);
-        ++(ok ? commits : refused);
-    };
+    const auto commit = [&] { ++(CommitElsewhere(file, raise) ? commits : refused); };
     std::atomic<bool> teammate{true};
     // The teammate's next commit comes while each patch is made, before its rows are handed over.
     g_cataloguePatchMade = [&](CatalogueTable t) {

@@ -31,6 +31,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "list_access.h"
 
 namespace {
 
@@ -50,13 +51,13 @@ void Pass(int ms)
 }
 
 struct Typed {
-    double ms = -1;  // from the last key's fill to the answer painted; -1: no answer within a minute
+    double ms = -1;  // from the last key's fill to the answer painted; -1: no answer within the limit
     bool rowsRight = false;
 };
 
 // Types `text` key by key into the list's search (a fill a key, `gapMs` apart) and waits for the
-// answer of the whole text.
-Typed TypeAndWait(BrowseListView& list, const QString& text, int gapMs)
+// answer of the whole text, `limitMs` at most.
+Typed TypeAndWait(BrowseListView& list, const QString& text, int gapMs, int limitMs = 60000)
 {
     auto answered = std::make_shared<bool>(false);
     QElapsedTimer t;
@@ -70,7 +71,7 @@ Typed TypeAndWait(BrowseListView& list, const QString& text, int gapMs)
             Pass(gapMs);
     }
     Typed typed;
-    while (!*answered && t.elapsed() < 60000)
+    while (!*answered && t.elapsed() < limitMs)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!*answered)
         return typed;
@@ -105,13 +106,7 @@ void SearchesBesideAWriter(benchmark::State& state)
     qvtest::TempProgramFolder folder;
     FillLargeFolder(kRows, 0);
     TheCatalogue().Reset();
-    std::unique_ptr<BrowseListView> list(
-        CreateBrowseList(nullptr, "lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}, {}));
-    list->listModel()->setFullRowReader(
-        [](const CatalogueSnapshot& s, CatalogueRef ref) { return CatalogueRow(s, ref); });
-    list->resize(330, 600);
-    list->show();
-    QApplication::processEvents();
+    std::unique_ptr<BrowseListView> list = qvtest::ShownQueryList();
     // The floor, in the same run: the same searches with no teammate at work.
     if (TypeAndWait(*list, QStringLiteral(" "), 0).ms < 0) {
         state.SkipWithError("the first listing gave no answer within a minute");
@@ -136,10 +131,11 @@ void SearchesBesideAWriter(benchmark::State& state)
         // The start beside the team: every kind listed while the writer commits.
         QElapsedTimer start;
         start.start();
-        const Typed first = TypeAndWait(*list, QStringLiteral(" "), 0);
+        // A million rows read in parts between the writer's commits: minutes on a loaded machine.
+        const Typed first = TypeAndWait(*list, QStringLiteral(" "), 0, 300000);
         std::printf("the first listing of every kind beside the writer: %.0f ms\n", first.ms);
         if (first.ms < 0) {
-            state.SkipWithError("the first listing gave no answer within a minute");
+            state.SkipWithError("the first listing gave no answer within five minutes");
             return;
         }
         std::vector<double> times;
