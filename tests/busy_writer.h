@@ -7,7 +7,9 @@
 //   file was free at that moment.
 // - TeammateWriter is a teammate's program at work: one small write every 100 ms, each waiting
 //   up to 1 s for the file as the program does (data/busy_wait.h); it counts the writes refused
-//   ("database is locked") and the longest wait.
+//   ("database is locked") and the longest wait. Its write is a phrase's use counter unless
+//   another statement is given.
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <algorithm>
@@ -92,7 +94,10 @@ inline bool CommitWithoutWaiting(const QString& path, const char* name)
 
 class TeammateWriter {
 public:
-    explicit TeammateWriter(const QString& path) : m_thread([this, file = QFile::encodeName(path)] { Run(file); }) {}
+    explicit TeammateWriter(const QString& path, QByteArray sql = "UPDATE simple SET usetime=usetime+1 WHERE id=1")
+        : m_thread([this, file = QFile::encodeName(path), sql = std::move(sql)] { Run(file, sql); })
+    {
+    }
     ~TeammateWriter()
     {
         m_stop = true;
@@ -116,7 +121,7 @@ public:
     }
 
 private:
-    void Run(const QByteArray& file)
+    void Run(const QByteArray& file, const QByteArray& sql)
     {
         using Clock = std::chrono::steady_clock;
         sqlite3* db = nullptr;
@@ -127,7 +132,7 @@ private:
         SetBusyWait(db, 1000);
         while (!m_stop) {
             const Clock::time_point start = Clock::now();
-            const int rc = sqlite3_exec(db, "UPDATE simple SET usetime=usetime+1 WHERE id=1", nullptr, nullptr, nullptr);
+            const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
             const long long us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
             m_longestUs = std::max<long long>(m_longestUs, us);
             if (rc == SQLITE_OK)

@@ -41,8 +41,8 @@ inline void InsertEarlierSearchRows()
     InsertNamedRows(DbKind::Shared, "simple", QStringLiteral("qb"), kEarlierSearchRows);
 }
 
-// Another workstation's commit to every row of the table, more rows than the file's log of
-// changed rows is read for (10,000): the next search reads the table again.
+// Another workstation's commit to every row of the table, more rows than the window's thread
+// reads by id (10,000): the next search waits while they are read aside, in parts.
 inline void CommitElsewhere(const char* table)
 {
     OtherConnection other(DbPath(DbKind::Shared));

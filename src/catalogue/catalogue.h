@@ -574,10 +574,15 @@ private:
 // The program's catalogue (made on first use, in the user-interface thread).
 Catalogue& TheCatalogue();
 
-// Called on the reading thread after each part of a table read in parts has ended its read
-// transaction (the file is then free for other connections' commits), with the table read: for
+// Called on the reading thread after each part of a table read in parts (or brought up by the log of
+// changed rows in parts) has ended its read transaction (the file is then free for other
+// connections' commits), with the table read: for
 // tests that look at the file between two parts. Empty in the program.
 extern std::function<void(CatalogueTable)> g_catalogueReadPartEnded;
+// Called on the thread that brings held rows up to commits aside, once the rows are made and before
+// they are handed over, with the table: for tests that commit while such rows are being made.
+// Empty in the program.
+extern std::function<void(CatalogueTable)> g_cataloguePatchMade;
 
 // ---- template ----
 template <class Keep>

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,10 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
                 state.stale = true;
             if (!state.stale && next->m_tables[int(t)])
                 continue;
+            if (takeAnswer(f, t, writes, next)) {
+                read = true;
+                continue;
+            }
             bool overtaken = false;
             next->m_tables[int(t)] = takeAhead(f, t, version, writes, &overtaken);
             if (!next->m_tables[int(t)]) {
@@ -100,6 +106,27 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
     // connection keeps none of them (a description read by id reads its few pages anew).
     if (releasePages)
         sqlite3_db_release_memory(f.db);
+}
+
+bool Catalogue::State::takeAnswer(File& f, CatalogueTable t, uint64_t writes,
+                                  std::shared_ptr<CatalogueSnapshot>& next)
+{
+    Table& state = tables[int(t)];
+    const std::optional<Ahead>& slot = ahead[int(t)];
+    if (!state.ask || !state.ask->patched.valid() || !slot || !slot->patch || slot->done() ||
+        !slot->overtaken(f, writes) ||
+        state.ask->patched.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    std::shared_ptr<const CatalogueRows> rows;
+    try {
+        rows = state.ask->patched.get();
+    } catch (...) {
+        return false;
+    }
+    state.ask.reset();
+    next->m_tables[int(t)] = std::move(rows);
+    // Still stale: the patch under way brings the table up to the later commits for a later ask.
+    return true;
 }
 
 std::shared_ptr<const CatalogueRows> Catalogue::State::load(File& f, CatalogueTable t)

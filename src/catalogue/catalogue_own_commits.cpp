@@ -89,16 +89,37 @@ sqlite3_int64 Catalogue::State::logSeqNow(File& f)
     }
     if (!f.logWhole)
         return -1;
-    // The newest seq the log has given (0 before its first entry).
+    return LogNewestSeq(f.db);
+}
+
+sqlite3_int64 cataloguedetail::LogNewestSeq(sqlite3* db)
+{
     sqlite3_stmt* s = nullptr;
     sqlite3_int64 seq = -1;
-    if (sqlite3_prepare_v2(f.db, "SELECT seq FROM sqlite_sequence WHERE name=?", -1, &s, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name=?", -1, &s, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(s, 1, kChangeLogTable, -1, SQLITE_STATIC);
         const int rc = sqlite3_step(s);
         seq = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : rc == SQLITE_DONE ? 0 : -1;
     }
     sqlite3_finalize(s);
     return seq;
+}
+
+LogPoint cataloguedetail::LogPointOf(sqlite3* db, CatalogueTable t)
+{
+    LogPoint point;
+    const QList<const char*>& logged = ChangeLogTables();
+    if (Info(t).db != DbKind::Shared ||
+        std::none_of(logged.begin(), logged.end(), [&](const char* name) { return qstrcmp(name, Info(t).name) == 0; }) ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return point;
+    const sqlite3_int64 schema = IntegerOf(db, "PRAGMA schema_version");
+    const sqlite3_int64 seq = schema >= 0 ? LogNewestSeq(db) : -1;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && seq >= 0) {
+        point.seq = seq;
+        point.schema = schema;
+    }
+    return point;
 }
 
 std::optional<Catalogue::State::KnownChanges> Catalogue::State::ownChanges(File& f)
@@ -127,12 +148,14 @@ std::optional<Catalogue::State::KnownChanges> Catalogue::State::ownChanges(File&
     return known;
 }
 
-std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(File& f)
+std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(File& f, sqlite3_int64 from)
 {
-    if (f.logSeq < 0)
+    if (from < 0)
+        from = f.logSeq;
+    if (from < 0)
         return std::nullopt;
     const sqlite3_int64 newest = logSeqNow(f);  // -1 when the log is no longer whole
-    if (newest < f.logSeq || newest - f.logSeq > kLoggedRowsAtMost)
+    if (newest < from || newest - from > kLoggedRowsAtMost)
         return std::nullopt;
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = QByteArray("SELECT tbl, rid FROM ") + kChangeLogTable + " WHERE seq > ? ORDER BY seq";
@@ -140,7 +163,7 @@ std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(Fi
         sqlite3_finalize(s);
         return std::nullopt;
     }
-    sqlite3_bind_int64(s, 1, f.logSeq);
+    sqlite3_bind_int64(s, 1, from);
     KnownChanges known;
     sqlite3_int64 entries = 0;
     int rc = SQLITE_OK;
@@ -156,9 +179,22 @@ std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(Fi
     sqlite3_finalize(s);
     // Every seq from logSeq on was given once, to a commit that kept it: the log lacks none of
     // them when there are as many entries as seqs (none let go of, none deleted by hand).
-    if (rc != SQLITE_DONE || entries != newest - f.logSeq)
+    if (rc != SQLITE_DONE || entries != newest - from)
         return std::nullopt;
     return known;
+}
+
+std::optional<Catalogue::State::ChangedRows> Catalogue::State::loggedRowsSince(File& f, CatalogueTable t,
+                                                                               const LogPoint& since)
+{
+    if (since.seq < 0)
+        return std::nullopt;
+    std::optional<KnownChanges> known = loggedChanges(f, since.seq);
+    // The schema as the log's objects were last checked (logSeqNow): the log the point was taken
+    // in, never one made again since.
+    if (!known || since.schema != f.logSchema)
+        return std::nullopt;
+    return readById(f, t, std::move(known->ids[int(t)]));
 }
 
 bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version,
@@ -170,7 +206,7 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
         if (std::optional<KnownChanges> logged = loggedChanges(f))
             known = std::move(logged);
     if (!known)
-        return false;
+        return aside && followLogAside(f, next, version);
     for (const TableInfo& t : kTables) {
         if (t.db != f.kind)
             continue;
@@ -194,7 +230,8 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, name);
         ChangedRows changed = readById(f, t.table, std::move(ids));
-        if (pending && aside) {
+        // A patch still under way is carried on from aside: never waited for here.
+        if (pending && (aside || !slot->done())) {
             startPatch(f, t.table, slot->rows, std::move(changed), version, writes);
         } else if (pending) {
             std::shared_ptr<const CatalogueRows> from;
@@ -222,29 +259,71 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
     return true;
 }
 
+int cataloguedetail::ReadRowsById(sqlite3* db, CatalogueTable t, const std::vector<int64_t>& ids,
+                                  std::vector<std::optional<CatalogueEntry>>& now)
+{
+    const QByteArray sql = QByteArray(LoadSql(t)) + " where id=?";
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    now.assign(ids.size(), std::nullopt);
+    for (size_t i = 0; rc == SQLITE_OK && i < ids.size(); ++i) {
+        sqlite3_bind_int64(s, 1, ids[i]);
+        const int step = sqlite3_step(s);
+        if (step == SQLITE_ROW)
+            ReadEntry(t, s, now[i].emplace());
+        else if (step != SQLITE_DONE)
+            rc = step;
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    return rc;
+}
+
+bool Catalogue::State::followLogAside(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version)
+{
+    if (f.logSeq < 0)
+        return false;
+    const sqlite3_int64 newest = logSeqNow(f);  // checks the log's objects at the schema now
+    if (newest < f.logSeq || newest - f.logSeq > kLoggedRowsAsideAtMost)
+        return false;
+    const LogPoint point{f.logSeq, f.logSchema};
+    for (const TableInfo& t : kTables) {
+        if (t.db != f.kind)
+            continue;
+        Table& state = tables[int(t.table)];
+        std::optional<Ahead>& slot = ahead[int(t.table)];
+        // A patch made aside that brings the table up to the file as last asked, or the rows held.
+        const bool pending = state.stale && slot && slot->patch && slot->path == f.path &&
+                             slot->connection == f.connection && slot->dataVersion == f.dataVersion &&
+                             slot->writes == state.writes;
+        const std::shared_ptr<const CatalogueRows>& held = next->m_tables[int(t.table)];
+        if (!pending && (state.stale || !held))
+            continue;  // not held: read when it is asked for
+        state.stale = true;
+        if (!pending && held->size() <= kPatchHereRows)
+            continue;  // read again where it is asked: a few milliseconds
+        std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
+        if (pending) {
+            rows = slot->rows;
+        } else {
+            std::promise<std::shared_ptr<const CatalogueRows>> ready;
+            ready.set_value(held);
+            rows = ready.get_future().share();
+        }
+        const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(t.name));
+        startAhead(f, t.table, version, writes, 0, HeldAt{std::move(rows), point});
+        state.writes = writes;
+    }
+    return true;
+}
+
 Catalogue::State::ChangedRows Catalogue::State::readById(File& f, CatalogueTable t, std::vector<int64_t> ids)
 {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    const QByteArray sql = QByteArray(LoadSql(t)) + " where id=?";
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        fail(f, QString::fromUtf8(sql));
-    }
-    std::vector<std::optional<CatalogueEntry>> now(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) {
-        sqlite3_bind_int64(s, 1, ids[i]);
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW)
-            ReadEntry(t, s, now[i].emplace());
-        else if (rc != SQLITE_DONE) {
-            sqlite3_finalize(s);
-            fail(f, QString::fromUtf8(sql));
-        }
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
+    std::vector<std::optional<CatalogueEntry>> now;
+    if (ReadRowsById(f.db, t, ids, now) != SQLITE_OK)
+        fail(f, QString::fromUtf8(QByteArray(LoadSql(t)) + " where id=?"));
     return {std::move(ids), std::move(now)};
 }
 
@@ -260,7 +339,12 @@ void Catalogue::State::startPatch(File& f, CatalogueTable table,
     std::optional<Ahead>& slot = ahead[int(table)];
     // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
     // with its texts in a string of its own), and copies those and the pointers to the others.
-    auto work = [from = std::move(from), changed = std::move(changed)] { return patched(*from.get(), changed); };
+    auto work = [from = std::move(from), changed = std::move(changed), table] {
+        std::shared_ptr<const CatalogueRows> rows = patched(*from.get(), changed);
+        if (g_cataloguePatchMade)
+            g_cataloguePatchMade(table);
+        return rows;
+    };
     std::shared_future<std::shared_ptr<const CatalogueRows>> rows =
         std::async(std::launch::async, std::move(work)).share();
     drop(slot);  // a patch it carries on from goes on in `from`

@@ -25,11 +25,12 @@ using namespace cataloguedetail;
 namespace {
 
 // The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
-// read ahead runs on its thread (the first part's rows also go to `firstPart`). Throws DbError on
-// any failure, naming the file as a read of the catalogue's own connection would.
+// read ahead runs on its thread (the first part's rows also go to `firstPart`, and where the log of
+// changed rows stood before the first part to `since`). Throws DbError on any failure, naming the
+// file as a read of the catalogue's own connection would.
 std::shared_ptr<const CatalogueRows> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t,
-                                                                  FirstPartRows* firstPart,
-                                                                  const std::atomic<bool>* stop)
+                                                    FirstPartRows* firstPart, LogPoint* since,
+                                                    const std::atomic<bool>* stop)
 {
     const QByteArray file = QFile::encodeName(path);
     sqlite3* db = nullptr;
@@ -37,6 +38,7 @@ std::shared_ptr<const CatalogueRows> LoadTableAlone(const QString& path, int bus
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
+        *since = LogPointOf(db, t);
         rc = LoadTableRows(db, t, rows, kRowsPerReadPart, firstPart, stop);
     }
     if (rc != SQLITE_OK) {
@@ -55,19 +57,33 @@ std::shared_ptr<const CatalogueRows> LoadTableAlone(const QString& path, int bus
 }  // namespace
 
 void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes,
-                                  uint64_t answers)
+                                  uint64_t answers, std::optional<HeldAt> held)
 {
     std::optional<Ahead>& slot = ahead[int(table)];
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    drop(slot);  // one a table: one not taken is dropped, still running or not
+    drop(slot);  // one a table: one not taken is dropped, still running or not (a patch `held` carries on from goes on)
     auto first = std::make_shared<FirstPartRows>();
+    auto since = std::make_shared<LogPoint>();
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    slot = Ahead{table, path, f.connection, version, writes,
-                 std::async(std::launch::async, [path, busyMs, table, first, stop] {
-                     return LoadTableAlone(path, busyMs, table, first.get(), stop.get());
-                 }).share(),
-                 first};
+    auto read = [path, busyMs, table, first, since, stop, held = std::move(held)] {
+        if (held) {
+            std::shared_ptr<const CatalogueRows> rows;
+            try {
+                rows = held->rows.get();
+            } catch (...) {
+                // A patch that failed: the table is read whole.
+            }
+            if (rows)
+                if (auto followed = FollowLogAlone(path, busyMs, table, *rows, held->point, since.get(), stop.get())) {
+                    since->followed = true;
+                    return followed;
+                }
+        }
+        return LoadTableAlone(path, busyMs, table, first.get(), since.get(), stop.get());
+    };
+    slot = Ahead{table, path, f.connection, version, writes, std::async(std::launch::async, std::move(read)).share(),
+                 first, since};
     slot->answers = answers;
     slot->stop = std::move(stop);
 }
@@ -96,20 +112,37 @@ Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, ui
     Ahead a = std::move(*slot);
     slot.reset();
     const bool current = a.current(f, version, writes);
-    if (!current && !(a.takenOvertaken && a.overtaken(f, writes)))
+    // Rows of a file that other connections changed while they were read, where the log names the
+    // rows changed since the read began: those are read again by id and put in place.
+    const bool byLog = !current && !a.patch && a.since && a.overtaken(f, writes) && f.logSeq >= 0;
+    if (!current && !byLog && !(a.takenOvertaken && a.overtaken(f, writes)))
         return nullptr;  // waited for and dropped
+    std::shared_ptr<const CatalogueRows> rows;
     try {
-        std::shared_ptr<const CatalogueRows> rows = a.rows.get();
-        if (!a.patch)
-            ++reads;
-        // Rows of a file that changed while they were read: they answered the ask they were
-        // taken for; the next ask reads the table again.
-        tables[int(t)].ask.reset();
-        *stale = !current;
-        return rows;
+        rows = a.rows.get();
     } catch (...) {
         return nullptr;  // read again here, where a failure is reported as every read's is
     }
+    if (!a.patch && !(a.since && a.since->followed))
+        ++reads;
+    tables[int(t)].ask.reset();
+    if (byLog) {
+        // After the rows are there: the reading thread wrote its point before them.
+        if (std::optional<ChangedRows> changed = loggedRowsSince(f, t, *a.since)) {
+            if (!changed->ids.empty()) {
+                rows = patched(*rows, *changed);
+                ++patchesHere[int(t)];
+            }
+            *stale = false;
+            return rows;
+        }
+        if (!a.takenOvertaken)
+            return nullptr;
+    }
+    // Rows of a file that changed while they were read, which the log cannot bring up: they
+    // answered the ask they were taken for; the next ask reads the table again.
+    *stale = !current;
+    return rows;
 }
 
 void Catalogue::ReadAhead(CatalogueTable table)
@@ -186,6 +219,17 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
         std::optional<State::Ahead>& slot = m->ahead[int(t)];
         if (slot) {
             const bool current = slot->current(f, version, writes);
+            if (slot->patch) {
+                if (current && !state.ask->patched.valid())
+                    state.ask->patched = slot->rows;
+                // A patch of commits that came after the ask began carries on from the one that
+                // answers it: the ask takes that one's rows once they are there (Snapshot).
+                if (state.ask->patched.valid() && slot->overtaken(f, writes)) {
+                    if (state.ask->patched.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                        ready = false;
+                    continue;
+                }
+            }
             // A read that sees the file as it is now began after every change this ask knows of:
             // it answers the ask, also once other connections commit while it reads (each
             // workstation's use counters: a file shared by a team never stays as it is for the
@@ -194,8 +238,11 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             // current.
             if (current && !slot->patch)
                 slot->answers = state.ask->id;
-            const bool answers =
-                current || (!slot->patch && slot->answers == state.ask->id && slot->overtaken(f, writes));
+            // A read that the log of changed rows brings up to the file answers any ask: the rows
+            // changed since it began are read again by id as its rows are taken (takeAhead).
+            const bool byLog = !slot->patch && slot->since && slot->overtaken(f, writes) && f.logSeq >= 0;
+            const bool answers = current || byLog ||
+                                 (!slot->patch && slot->answers == state.ask->id && slot->overtaken(f, writes));
             // Taken by the Snapshot that follows only for the ask it answers.
             slot->takenOvertaken = slot->takenOvertaken && answers;
             if (answers) {

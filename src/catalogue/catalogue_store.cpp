@@ -20,6 +20,7 @@
 #include "data/sqlite_error_text.h"
 
 std::function<void(CatalogueTable)> g_catalogueReadPartEnded;
+std::function<void(CatalogueTable)> g_cataloguePatchMade;
 
 QString cataloguedetail::Described(const QString& text, const QString& path)
 {

@@ -97,6 +97,42 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
 // window's thread but free in between, are never taken for one lock that lasts.
 std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db);
 
+// Where the shared file's log of changed rows stood as a read of a table began: the log's newest
+// seq and the file's schema version, asked in one read transaction before the read's first part.
+// Every row changed after that moment is named by an entry past `seq`, so the rows read, whatever
+// commits came between their parts, are brought up to the file by the entries since. -1 where the
+// file keeps no log (or the table is not logged). Written by the reading thread before its rows
+// are handed over, read once they are.
+struct LogPoint {
+    sqlite3_int64 seq = -1;
+    sqlite3_int64 schema = -1;
+    // The rows were rows held before, brought up by the log (FollowLogAlone), not a read of the table.
+    bool followed = false;
+};
+// The log's point now, on `db`, for a table of `t`'s file (an own read transaction).
+LogPoint LogPointOf(sqlite3* db, CatalogueTable t);
+// The newest seq the log has given (0 before its first entry), -1 when it cannot be asked.
+sqlite3_int64 LogNewestSeq(sqlite3* db);
+
+// The most entries of the log that held rows are brought up by aside (FollowLogAlone): half of what
+// the log keeps (kChangeLogKeep), so that teammates' commits meanwhile do not let go of the entries
+// still to be read.
+constexpr sqlite3_int64 kLoggedRowsAsideAtMost = 100000;
+// `held`, the table's rows as the file had them at `from`, brought up to the file by the log's
+// entries since, on a connection of its own opened here, in parts (each one read transaction of a
+// few thousand entries and the rows they name, read by id); `reached` is then the log's point the
+// rows are at. Null when the log cannot tell (another schema, entries let go of, one that names
+// every table, more than kLoggedRowsAsideAtMost of them), when `stop` is set, or on any failure:
+// the table is read whole instead.
+std::shared_ptr<const CatalogueRows> FollowLogAlone(const QString& path, int busyMs, CatalogueTable t,
+                                                    const CatalogueRows& held, LogPoint from, LogPoint* reached,
+                                                    const std::atomic<bool>* stop);
+
+// The rows of `ids` read by id on `db` now (now[i] none where the row is gone), in the caller's read
+// transaction; SQLite's result code.
+int ReadRowsById(sqlite3* db, CatalogueTable t, const std::vector<int64_t>& ids,
+                 std::vector<std::optional<CatalogueEntry>>& now);
+
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
 sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);
@@ -154,6 +190,11 @@ struct Catalogue::State {
             uint64_t id = 0;
             uint64_t connection = 0;  // File::connection when it began
             std::chrono::steady_clock::time_point last;  // its latest call
+            // The held rows brought up aside to this program's or a teammate's commits (a patch,
+            // startPatch) that were current at one of its calls: they answer it. Teammates commit
+            // all day, and each commit carries the patch on from the one before; were the ask to
+            // wait for the patch of the latest commit, it would wait as long as they commit.
+            std::shared_future<std::shared_ptr<const CatalogueRows>> patched;
         };
         std::optional<Ask> ask;
     };
@@ -191,6 +232,8 @@ struct Catalogue::State {
         std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
         // The rows of its first part, once read.
         std::shared_ptr<cataloguedetail::FirstPartRows> first;
+        // Where the log of changed rows stood as the read began (null for a patch).
+        std::shared_ptr<cataloguedetail::LogPoint> since = nullptr;
         // Whether a read that began now would see what this one sees: data_version counts per
         // connection (from 1 on every new one), so versions compare only on the same connection.
         bool current(const File& f, sqlite3_int64 version, uint64_t writes) const
@@ -222,7 +265,15 @@ struct Catalogue::State {
     // ---- the reads ahead (catalogue_read_aside.cpp) ----
     // A read ahead of the table that begins now, with the file's state as the connection sees it.
     // `answers`: the ask it is begun for (Ahead::answers).
-    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers = 0);
+    // With `held` (the table's rows as the file had them at a point of its log), the thread first
+    // brings those rows up to the file by the log's entries since, in parts (catalogue_log_follow.cpp),
+    // and reads the table whole only when the log cannot tell.
+    struct HeldAt {
+        std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
+        cataloguedetail::LogPoint point;
+    };
+    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers = 0,
+                    std::optional<HeldAt> held = std::nullopt);
     // The rows of `from` (ready or still being made) with the rows read by id in `changed` put in
     // place, made on a thread: held in the table's slot as a read ahead that sees the file as it
     // is at `version`.
@@ -302,6 +353,12 @@ struct Catalogue::State {
     // when the log holds every entry since File::logSeq and at most kLoggedRowsAtMost of them.
     bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version, bool aside);
     static constexpr sqlite3_int64 kLoggedRowsAtMost = 10000;
+    // Commits of more rows than kLoggedRowsAtMost (a teammate's import, a category's delete) are
+    // followed aside instead: each held table of more than kPatchHereRows rows is brought up by the
+    // log on a thread of its own (startAhead with its rows), the smaller ones are read again. False
+    // when the log cannot tell, or names more than kLoggedRowsAsideAtMost entries: the tables are
+    // then read again.
+    bool followLogAside(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version);
     // The rows to read again by id, per table, and the tables to read whole, since the file was
     // last asked; none when the changes are not known so.
     struct KnownChanges {
@@ -309,7 +366,12 @@ struct Catalogue::State {
         bool whole[kCatalogueTableCount] = {};
     };
     std::optional<KnownChanges> ownChanges(File& f);
-    std::optional<KnownChanges> loggedChanges(File& f);
+    // The log's entries since `from` (File::logSeq when not given).
+    std::optional<KnownChanges> loggedChanges(File& f, sqlite3_int64 from = -1);
+    // The rows of the table that the log names since `since`, read again by id now: what brings
+    // rows read from that point on up to the file. None when the log cannot tell (another schema,
+    // entries let go of, more than kLoggedRowsAtMost of them). In a read transaction.
+    std::optional<ChangedRows> loggedRowsSince(File& f, CatalogueTable t, const cataloguedetail::LogPoint& since);
     // The log's newest seq now (noteChanges), -1 when the file keeps no whole log.
     sqlite3_int64 logSeqNow(File& f);
     static constexpr size_t kPatchHereRows = 5000;
@@ -334,4 +396,7 @@ struct Catalogue::State {
     // Makes the tables current (those of one file).
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next);
     std::shared_ptr<const CatalogueRows> load(File& f, CatalogueTable t);
+    // While a patch of later commits is still being made aside, the rows of the one that answers
+    // the table's ask (Table::Ask::patched), once there, put in `next`: the table stays stale.
+    bool takeAnswer(File& f, CatalogueTable t, uint64_t writes, std::shared_ptr<CatalogueSnapshot>& next);
 };

@@ -13,6 +13,7 @@
 #include "app/typed_settings.h"
 #include "catalogue/catalogue.h"
 #include "data/database.h"
+#include "data/db_schema.h"
 #include "qstring_print.h"
 #include "test_support.h"
 #include "browse/query_list.h"
@@ -38,6 +39,19 @@ protected:
     Settings config;  // every kind shown in the all-kinds list
     QStringList messages;
 };
+
+// Takes the log of changed rows (its table and triggers) out of the shared file at `path`, as a file
+// an older program made lacks it; fails the test when it cannot.
+inline void DropChangeLog(const QString& path)
+{
+    OtherConnection other(path);
+    ASSERT_TRUE(other.ok());
+    for (const ChangeLogObject& o : ChangeLogObjects())
+        if (o.type == QLatin1String("trigger")) {
+            ASSERT_EQ(other.run("drop trigger " + o.name), "");
+        }
+    ASSERT_EQ(other.run(QStringLiteral("drop table ") + kChangeLogTable), "");
+}
 
 // Key, icon, title, description, flag, url and title colour of a row, on one line.
 inline QString Line(const ListRowData& r)

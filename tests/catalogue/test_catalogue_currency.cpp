@@ -50,15 +50,7 @@ protected:
         EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
     }
     // Takes the shared file's log of changed rows away, as a file made before it has none.
-    void DropChangeLog()
-    {
-        OtherConnection other(shared());
-        ASSERT_TRUE(other.ok());
-        for (const ChangeLogObject& o : ChangeLogObjects())
-            if (o.type == QLatin1String("trigger"))
-                ASSERT_EQ(other.run("drop trigger " + o.name), "");
-        ASSERT_EQ(other.run(QStringLiteral("drop table ") + kChangeLogTable), "");
-    }
+    void DropChangeLog() { qvtest::DropChangeLog(shared()); }
 
     qvtest::TempProgramFolder folder;
     qint64 a = 0, k = 0, tool = 0;
@@ -324,6 +316,33 @@ TEST_F(CatalogueCurrencyTest, AnotherConnectionsOneRowCommitSharesEveryOtherRowO
             ASSERT_EQ(&rows[i], &held[i]) << "row " << rows[i].id << " copied";
         }
     }
+}
+
+// A teammate's commit of more rows than the asking thread reads by id (a category of 12,000 items
+// renamed) is followed aside by the log of changed rows, in parts: the rows it changed are read
+// again by id and every other row is shared with the rows held before. The table is not read whole
+// again, which held a second copy of every row beside the rows still on screen.
+TEST_F(CatalogueCurrencyTest, AnotherConnectionsCommitOfManyRowsIsFollowedAsideByTheLog)
+{
+    // Few enough changed rows beside the others that the rows are not made compact (Patched).
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 40000);
+    const QList<QueryStatement> lists = {PanelListStatement(QueryRowKind::Knowledge, PanelFill{}, qvtest::DbOrder())};
+    Catalogue& c = TheCatalogue();
+    const std::shared_ptr<const CatalogueSnapshot> before = c.Snapshot({CatalogueTable::Knowledge});
+    const CatalogueRows& held = before->table(CatalogueTable::Knowledge);
+    ASSERT_GT(held.size(), 40000u);
+    const qint64 from = held[held.size() - 12000].id;
+    OtherConnection other(shared());
+    ASSERT_EQ(other.run("update knowledge set name='他改'||id where id>=?", {from}), "");
+    const int reads = c.TableReads();
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the commit followed aside");
+    const std::shared_ptr<const CatalogueSnapshot> after = c.Snapshot({CatalogueTable::Knowledge});
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
+    EXPECT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+    const CatalogueRows& rows = after->table(CatalogueTable::Knowledge);
+    ASSERT_EQ(rows.size(), held.size());
+    EXPECT_EQ(&rows[0], &held[0]) << "a row the commit left as it was copied";
+    EXPECT_EQ(rows[rows.size() - 1].name(), "他改" + QString::number(rows[rows.size() - 1].id));
 }
 
 TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesAll)

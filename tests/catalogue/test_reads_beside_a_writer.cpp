@@ -126,9 +126,9 @@ TEST_F(ReadsBesideAWriterTest, ALockHeldPastTheWaitFailsEachReadWithTheFileNamed
 }
 
 // A large table read aside beside a writer that commits all the time: no read of it in parts sees
-// the file unchanged from its first part to its last, yet its rows come (a read overtaken by the
-// commits is made once more, and the next one is taken as it ends), never read on the asking
-// thread; once the writer stops, the table is read again and then held.
+// the file unchanged from its first part to its last, yet its rows come (the read is taken as it
+// ends, brought up to the commits made meanwhile), never read on the asking thread; once the writer
+// stops, the table is held as the file has it.
 TEST_F(ReadsBesideAWriterTest, ALargeTableReadAsideIsTakenBesideAWriterThatCommitsAllTheTime)
 {
     SetDbBusyTimeouts(DbBusyTimeouts{});
@@ -145,8 +145,7 @@ TEST_F(ReadsBesideAWriterTest, ALargeTableReadAsideIsTakenBesideAWriterThatCommi
         EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size(), size_t(many));
         EXPECT_FALSE(writer.failed());
     }
-    EXPECT_FALSE(c.Holds({CatalogueTable::Knowledge})) << "rows of a file that changed while they were read";
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge rows read again");
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge rows brought up to the file");
     EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size(), size_t(many));
     EXPECT_TRUE(c.Holds({CatalogueTable::Knowledge}));
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "the knowledge table read on the asking thread";
@@ -354,65 +353,140 @@ TEST_F(ReadsBesideAWriterTest, ATeammatesShortCommitsAreNoLockToReportWhileALarg
     gate.Allow(1000);
 }
 
+namespace {
+
+// Another program's commit of one statement to `file`, waiting for it as long as a test waits.
+bool CommitElsewhere(const QByteArray& file, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                    sqlite3_busy_timeout(db, qvtest::kWaitMs) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+}  // namespace
+
 // A teammate's program commits to a large table all day (each send raises a use counter), so a
 // read of it in parts always has commits between its parts. A window's wait for the table is
-// answered by one read begun after every change it knew of, each row as it was at some moment of
-// that read: no read is begun again for the commits that came during it, and the Snapshot that
-// follows reads nothing itself. The table counts as changed for the next ask, which has every
-// commit. A read begun before a commit the ask saw is not enough.
+// answered by one read, and no read is begun again for the commits that came during it; the
+// Snapshot that follows reads nothing itself. In the shared file, whose log of changed rows names
+// the rows those commits changed, they are read again by id as the read's rows are taken: the
+// answer has every commit, and the table is held as the file has it, so that the teammate's next
+// commits are put into it as they come and no ask reads it whole again (a read begun before a
+// commit the ask saw is taken the same way). In a file without the log, the answer has each row as
+// it was at some moment of the read, begun after every change the ask knew of; the table then
+// counts as changed, and the next ask, which has every commit, reads it again. There a read begun
+// before a commit the ask saw is not enough.
 TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBetweenEveryTwoParts)
 {
-    const int many = 3 * 5000 + 10;  // four parts
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), many);
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "with the log of changed rows" : "without the log");
+        TheCatalogue().Reset();
+        qvtest::TempProgramFolder round;
+        EnsureDatabases();
+        if (!logged) {
+            ASSERT_NO_FATAL_FAILURE(qvtest::DropChangeLog(SharedDbPath()));
+        }
+        const int many = 3 * 5000 + 10;  // four parts
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), many);
+        Catalogue& c = TheCatalogue();
+        const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+        const auto useTimeOfFirst = [&] {
+            return c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer();
+        };
+        ASSERT_EQ(useTimeOfFirst(), 0);
+        c.Reset();
+        const QByteArray file = QFile::encodeName(SharedDbPath());
+        const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
+        const auto commit = [&] { return CommitElsewhere(file, raise); };
+        std::atomic<int> parts{0}, refused{0};
+        g_catalogueReadPartEnded = [&](CatalogueTable t) {
+            if (t != CatalogueTable::Knowledge)
+                return;
+            ++parts;
+            // After a refused commit the test has failed: the later parts wait for no other.
+            if (refused == 0 && !commit())
+                ++refused;
+        };
+        const int readsHere = c.TableReadsHere(CatalogueTable::Knowledge);
+        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge read aside");
+        const std::shared_ptr<const CatalogueSnapshot> answer = c.Snapshot({CatalogueTable::Knowledge});
+        g_catalogueReadPartEnded = {};
+        EXPECT_EQ(refused.load(), 0);
+        EXPECT_EQ(parts.load(), 4) << "the read was begun again for the commits that came while it ran";
+        EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "read on the asking thread";
+        const CatalogueRows& rows = answer->table(CatalogueTable::Knowledge);
+        ASSERT_EQ(rows.size(), size_t(many));
+        if (logged) {
+            EXPECT_EQ(rows.front().useTime.integer(), 4) << "the commits made while the table was read";
+            EXPECT_TRUE(c.Holds({CatalogueTable::Knowledge})) << "the table taken as the file has it";
+            // The teammate's next commits are put in: the table is never read whole again.
+            const int reads = c.TableReads();
+            for (int more = 1; more <= 3; ++more) {
+                ASSERT_TRUE(commit());
+                QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the next commit put in");
+                EXPECT_EQ(useTimeOfFirst(), 4 + more);
+            }
+            EXPECT_EQ(c.TableReads(), reads) << "the table read whole again for a commit of one row";
+        } else {
+            EXPECT_EQ(rows.front().useTime.integer(), 0) << "the first part was read before the first commit";
+            // The next ask knows of the commits after the read began: it has them all.
+            EXPECT_EQ(useTimeOfFirst(), 4);
+            EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere + 1);
+        }
+
+        // A read begun before a commit the ask sees: with the log it is brought up by it, without
+        // it is not taken for the ask, and the table is read again aside.
+        const int64_t before = useTimeOfFirst();
+        const int readsHereNow = c.TableReadsHere(CatalogueTable::Knowledge);
+        c.ReadAhead(CatalogueTable::Knowledge);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return !c.ReadingAhead(); }));
+        ASSERT_TRUE(commit());
+        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge read aside again");
+        EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(),
+                  before + 1);
+        EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHereNow) << "read on the asking thread";
+    }
+}
+
+// A teammate commits a row of a large table while the held rows are brought up aside to the commit
+// before, commit after commit (each send raises a use counter; on a loaded machine the rows of a
+// million take longer to put together than the time between two sends). A window's wait is
+// answered by the rows brought up to the commits it knew of as soon as those are made, not kept
+// waiting for the rows of the latest commit, which never settle while the teammate commits; the
+// later commits come at a later ask, and the table is never read whole again.
+TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCommitIsPutIn)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 2 * 5000);  // put in aside
     Catalogue& c = TheCatalogue();
     const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     const auto useTimeOfFirst = [&] {
         return c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer();
     };
-    ASSERT_EQ(useTimeOfFirst(), 0);
-    c.Reset();
     const QByteArray file = QFile::encodeName(SharedDbPath());
     const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
-    std::atomic<int> parts{0}, refused{0};
-    g_catalogueReadPartEnded = [&](CatalogueTable t) {
-        if (t != CatalogueTable::Knowledge)
-            return;
-        ++parts;
-        // After a refused commit the test has failed: the later parts wait for no other.
-        if (refused > 0)
-            return;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_busy_timeout(db, qvtest::kWaitMs) != SQLITE_OK ||
-            sqlite3_exec(db, raise.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            ++refused;
-        sqlite3_close_v2(db);
+    std::atomic<int> commits{0}, refused{0};
+    const auto commit = [&] { ++(CommitElsewhere(file, raise) ? commits : refused); };
+    std::atomic<bool> teammate{true};
+    // The teammate's next commit comes while each patch is made, before its rows are handed over.
+    g_cataloguePatchMade = [&](CatalogueTable t) {
+        if (t == CatalogueTable::Knowledge && teammate)
+            commit();
     };
-    const int readsHere = c.TableReadsHere(CatalogueTable::Knowledge);
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge read aside");
-    const std::shared_ptr<const CatalogueSnapshot> answer = c.Snapshot({CatalogueTable::Knowledge});
-    g_catalogueReadPartEnded = {};
+    const int reads = c.TableReads();
+    commit();
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "an answer while the teammate commits");
+    EXPECT_GE(useTimeOfFirst(), 1) << "the commit made before the wait began";
+    teammate = false;
+    QV_WAIT_FOR(!c.ReadsAsideRunning(), "the patches made");
+    g_cataloguePatchMade = {};
+    EXPECT_GE(commits.load(), 2) << "no commit came while a patch was made";
     EXPECT_EQ(refused.load(), 0);
-    EXPECT_EQ(parts.load(), 4) << "the read was begun again for the commits that came while it ran";
-    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "read on the asking thread";
-    const CatalogueRows& rows = answer->table(CatalogueTable::Knowledge);
-    ASSERT_EQ(rows.size(), size_t(many));
-    EXPECT_EQ(rows.front().useTime.integer(), 0) << "the first part was read before the first commit";
-
-    // The next ask knows of the commits after the read began: it has them all.
-    EXPECT_EQ(useTimeOfFirst(), 4);
-    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere + 1);
-
-    // A read begun before a commit the ask sees is not taken for it.
-    c.ReadAhead(CatalogueTable::Knowledge);
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return !c.ReadingAhead(); }));
-    {
-        qvtest::OtherConnection other(SharedDbPath());
-        ASSERT_EQ(other.run(QString::fromLatin1(raise)), "");
-    }
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge read aside again");
-    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 5);
-    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere + 1) << "read on the asking thread";
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the later commits put in");
+    EXPECT_EQ(useTimeOfFirst(), commits.load());
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
 }
 
 // A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its

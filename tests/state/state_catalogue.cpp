@@ -8,6 +8,7 @@ namespace {
 void Save(qvtest::StateSnapshot& s)
 {
     s.keep(g_catalogueReadPartEnded);
+    s.keep(g_cataloguePatchMade);
     s.onRestore([] { TheCatalogue().Reset(); });
 }
 

@@ -27,6 +27,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "list_access.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ void SearchAfterAForeignCommit(benchmark::State& state)
     TheCatalogue().Reset();
     const QList<QueryStatement> statements =
         SearchStatements(QueryMode::Knowledge, QStringLiteral("问题00000"), EveryKindShown());
-    std::unique_ptr<BrowseListView> list(
-        CreateBrowseList(nullptr, "lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}, {}));
-    list->listModel()->setFullRowReader(
-        [](const CatalogueSnapshot& s, CatalogueRef ref) { return CatalogueRow(s, ref); });
-    list->resize(330, 600);
-    list->show();
-    QApplication::processEvents();
+    std::unique_ptr<BrowseListView> list = qvtest::ShownQueryList();
     if (FillAndPaint(*list, statements) < 0) {
         state.SkipWithError("the first search gave no answer");
         return;

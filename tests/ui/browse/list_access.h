@@ -5,14 +5,31 @@
 // that runs once the keystrokes are handled).
 #include <QBrush>
 #include <QIcon>
+#include <QApplication>
 #include <cstddef>
+#include <memory>
 
+#include "browse/query_list.h"
 #include "controls/kind_pictures.h"
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 
 namespace qvtest {
+
+// The main window's query list on its own (lvQuery, its columns, rows as the window shows them),
+// shown at the size of the window's list: what the benchmarks fill and time.
+inline std::unique_ptr<BrowseListView> ShownQueryList()
+{
+    std::unique_ptr<BrowseListView> list(
+        CreateBrowseList(nullptr, "lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}, {}));
+    list->listModel()->setFullRowReader(
+        [](const CatalogueSnapshot& s, CatalogueRef ref) { return CatalogueRow(s, ref); });
+    list->resize(330, 600);
+    list->show();
+    QApplication::processEvents();
+    return list;
+}
 
 class ListItemRef {
 public:

@@ -1,8 +1,8 @@
-// Rows of an earlier search are never sent. After another workstation's commit a search waits
-// while the table is read again (held here after its first part): the rows of the text before stay
-// on screen meanwhile, greyed, and a double-click or Enter on one of them sends nothing, in the
-// query tab, a panel list and the quick-search bar. Once the new rows are shown they are drawn as
-// usual and send as usual.
+// Rows of an earlier search are never sent. After another workstation's commit of many rows a
+// search waits while the table is brought up to it aside (held here after its first part): the
+// rows of the text before stay on screen meanwhile, greyed, and a double-click or Enter on one of
+// them sends nothing, in the query tab, a panel list and the quick-search bar. Once the new rows
+// are shown they are drawn as usual and send as usual.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
