@@ -415,7 +415,7 @@ SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& ro
 {
     const std::optional<SortScope> scope = SortScopeOfKey(scopeKey.trimmed());
     if (!scope)
-        throw DbError(kDbErrorBadName, QStringLiteral("no sort scope: ") + scopeKey);
+        throw DbError(kDbErrorBadName, QStringLiteral("未知的排序范围：") + scopeKey);
     // Every cell is checked before anything is written.
     QList<std::pair<qint32, qint64>> values;
     values.reserve(rows.size());
