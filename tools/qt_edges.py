@@ -3,40 +3,62 @@
 
 Qt's Gui, Widgets and Sql libraries carry no exception tables, so nothing may unwind through their
 frames (src/app/qt_edge.h). Reported, one per line as file:line: what:
-- an override of a Qt virtual (an event handler, an event filter, a model's, an item's or a
-  delegate's virtual, a painting) whose definition is not a function-try-block ending in
-  ReportAtEdge (or declared noexcept: shown unable to throw);
+- an override (written override, final, Q_DECL_OVERRIDE or Q_DECL_FINAL) of a virtual that Qt's
+  own headers declare (any virtual of the Qt modules the program uses: an event handler, an event
+  filter, a model's, a proxy's, a view's, a style's, a translator's or a delegate's virtual) whose
+  definition is not a function-try-block of the edge's shape: its last handler is catch (...)
+  holding ReportAtEdge(); and at most a return after it, and no handler throws (or the function
+  is declared noexcept: shown unable to throw);
 - a callable handed to connect, QTimer::singleShot or QMetaObject::invokeMethod that is neither
-  Guarded(...) nor a function of Qt's own (&QWidget::close) nor a signal of ours.
-Exits 1 when anything is reported.
+  Guarded(...) nor a function of a class of Qt's own (&QWidget::close) nor a signal of ours; a
+  class of ours is one the sources define, whatever its name begins with.
+Exits 1 when anything is reported, 2 when Qt's headers cannot be read.
 """
 import argparse
 import os
 import re
 import sys
 
-# Qt's virtuals that Qt itself calls.
-QT_VIRTUALS = {
-    "event", "eventFilter", "nativeEventFilter", "notify", "data", "setData", "rowCount",
-    "columnCount", "flags", "headerData", "index", "parent", "hasChildren", "canFetchMore",
-    "fetchMore", "sort", "paint", "sizeHint", "minimumSizeHint", "setVisible", "readData",
-    "writeData", "isSequential", "retrieveData", "insertFromMimeData", "canInsertFromMimeData",
-    "createMimeDataFromSelection", "setSelectionModel", "doItemsLayout", "accept", "reject", "done",
-    "createEditor", "setEditorData", "setModelData", "updateEditorGeometry", "editorEvent", "helpEvent",
-    "keyboardSearch", "run", "scrollContentsBy", "currentChanged", "selectionChanged", "rowsInserted",
-    "rowsAboutToBeRemoved", "dataChanged", "reset", "setModel", "updateGeometries",
-}
-QT_EVENT = re.compile(r"^[a-z]\w*Event$")
+# The Qt modules whose virtuals the program overrides, under Qt's folder of headers.
+QT_MODULES = ("QtCore", "QtGui", "QtWidgets", "QtSql", "QtMultimedia", "QtNetwork", "QtConcurrent")
+QT_INCLUDE_DIRS = ("/usr/include/x86_64-linux-gnu/qt6", "/usr/include/qt6", "/usr/include/aarch64-linux-gnu/qt6")
 
-DECL = re.compile(r"\b(~?\w+)\s*\(([^;{}]*)\)\s*(const\s*)?(noexcept\s*)?override\b")
-CLASS = re.compile(r"^(\s*)(?:class|struct)\s+(?:\w+\s+)?(\w+)\b[^;]*$")
+OVERRIDE = r"(?:override|final|Q_DECL_OVERRIDE|Q_DECL_FINAL)"
+DECL = re.compile(r"\b(~?\w+)\s*\(([^;{}]*)\)\s*(const\s*)?(&{1,2}\s*)?(noexcept\s*(?:\([^()]*\)\s*)?)?" + OVERRIDE
+                  + r"(?:\s+" + OVERRIDE + r")?\b")
+# A class's head on one line (an export macro before the name allowed): its indent and name.
+CLASS = re.compile(r"^(\s*)(?:class|struct)\s+(?:\w+\s+(?!final\b)(?=\w))?(\w+)\b[^;]*$")
+# A class's definition: its name and what comes before its body (the bases).
+CLASS_DEFINED = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:\w+\s+(?!final\b)(?=\w))?(\w+)\s*(?:final\s*)?(:[^;{}]*)?\{")
 CALLS = re.compile(r"(?<![\w:])(?:QObject::)?connect\s*\(|QTimer::singleShot\s*\(|QMetaObject::invokeMethod\s*\(")
 SIGNALS = re.compile(r"^\s*(?:signals|Q_SIGNALS)\s*:")
 ACCESS = re.compile(r"^\s*(?:public|protected|private)(?:\s+slots)?\s*:")
+QT_VIRTUAL = re.compile(r"\bvirtual\b[^;{}()]*?\b(~?\w+)\s*\(")
 
 
-def is_qt_virtual(name):
-    return name in QT_VIRTUALS or bool(QT_EVENT.match(name))
+def find_qt_include(given):
+    for d in ([given] if given else list(QT_INCLUDE_DIRS)):
+        if d and os.path.isdir(os.path.join(d, "QtCore")):
+            return d
+    return None
+
+
+def qt_virtuals(include):
+    """The names of the virtual functions Qt's public headers declare (destructors left out)."""
+    names = set()
+    for module in QT_MODULES:
+        folder = os.path.join(include, module)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith(".h"):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                text = strip_comments(f.read())
+            for m in QT_VIRTUAL.finditer(text):
+                if not m.group(1).startswith("~") and m.group(1) != "operator":
+                    names.add(m.group(1))
+    return names
 
 
 def strip_comments(text):
@@ -94,21 +116,34 @@ def enclosing_class(lines, index):
 
 
 def body_is_guarded(text, after_params):
-    """after_params: the index just past a definition's parameter list. True when the body is a
-    function-try-block that ends in ReportAtEdge, or the function is declared noexcept."""
+    """after_params: the index just past a definition's parameter list. True when the function is
+    declared noexcept, or its body is a function-try-block of the edge's shape: the handlers after
+    it throw nothing (a rethrow would carry the exception on into Qt's frame), and the last one is
+    catch (...) { ReportAtEdge(); } with at most a return after the report."""
     brace = text.find("{", after_params)
+    if brace < 0:
+        return False
     head = text[after_params:brace]
-    if re.search(r"\bnoexcept\b", head):
+    if re.search(r"\bnoexcept\b(?!\s*\(\s*false\s*\))", head):
         return True
     if not re.search(r"\btry\s*$", head):
         return False
     end = matching(text, brace, "{", "}")
-    m = re.match(r"\s*catch\s*\(\s*\.\.\.\s*\)\s*\{", text[end + 1:])
-    if not m:
+    last = None
+    while True:
+        m = re.match(r"\s*catch\s*\(([^()]*)\)\s*\{", text[end + 1:])
+        if not m:
+            break
+        open_brace = end + m.end()
+        close = matching(text, open_brace, "{", "}")
+        handler = text[open_brace + 1:close]
+        if re.search(r"\bthrow\b", handler):
+            return False
+        last = (m.group(1).strip(), handler)
+        end = close
+    if not last or last[0] != "...":
         return False
-    handler = text[end + 1 + m.end() - 1:]
-    handler = handler[: matching(handler, 0, "{", "}")]
-    return "ReportAtEdge()" in handler
+    return re.fullmatch(r"\s*ReportAtEdge\s*\(\s*\)\s*;\s*(return\b[^;]*;\s*)?", last[1]) is not None
 
 
 def split_args(args):
@@ -127,7 +162,7 @@ def split_args(args):
     return [p for p in parts if p]
 
 
-def scan(root):
+def scan(root, virtuals):
     files = {}
     for base, _, names in os.walk(os.path.join(root, "src")):
         for name in sorted(names):
@@ -135,6 +170,26 @@ def scan(root):
                 path = os.path.join(base, name)
                 with open(path, encoding="utf-8") as f:
                     files[os.path.relpath(path, root)] = strip_comments(f.read())
+
+    bases = {}  # the classes the sources define, each with the names of its bases
+    for text in files.values():
+        for m in CLASS_DEFINED.finditer(text):
+            named = re.findall(r"(\w+)\s*(?:<[^{}]*>)?\s*(?:,|$)", (m.group(2) or ":")[1:].strip())
+            bases.setdefault(m.group(1), set()).update(named)
+    ours = set(bases)
+
+    def reaches_qt(cls, seen=()):
+        """Whether a class of ours has a class of Qt's among its bases (or is not ours at all)."""
+        if cls not in bases:
+            return True
+        for b in bases[cls]:
+            if b in seen:
+                continue
+            if b.startswith("Q") and b not in bases:
+                return True
+            if b in bases and reaches_qt(b, seen + (cls,)):
+                return True
+        return False
 
     signals = set()  # (class, name)
     overrides = []  # (file, line, class, name, inline definition start or None)
@@ -153,8 +208,11 @@ def scan(root):
                     signals.add((enclosing_class(lines, k), m.group(1)))
         for m in DECL.finditer(text):
             name = m.group(1)
-            if not is_qt_virtual(name):
+            if name not in virtuals:
                 continue
+            cls = enclosing_class(lines, line_of(text, m.start()) - 1)
+            if not reaches_qt(cls):
+                continue  # a virtual of an interface of ours that shares its name with one of Qt's
             k = line_of(text, m.start()) - 1
             rest = text[m.end():]
             inline = re.match(r"\s*(\{|try\b)", rest) is not None
@@ -182,7 +240,7 @@ def scan(root):
             if True:
                 close = matching(otext, d.end() - 1, "(", ")")
                 after = otext[close + 1:]
-                if not re.match(r"\s*(const\s*)?(noexcept\s*)?(override\s*)?(\{|try\b)", after):
+                if not re.match(r"\s*(const\s*)?(&{1,2}\s*)?(noexcept\s*(\([^()]*\)\s*)?)?(" + OVERRIDE + r"\s*)*(\{|try\b)", after):
                     continue
                 defined = True
                 if not body_is_guarded(otext, close + 1):
@@ -209,7 +267,7 @@ def scan(root):
             if target.startswith(("Guarded(", "::Guarded(")) or target.startswith("SLOT(") or target.startswith("SIGNAL("):
                 continue
             q = re.match(r"^&(\w+)::(\w+)$", target)
-            if q and (q.group(1).startswith("Q") or (q.group(1), q.group(2)) in signals):
+            if q and ((q.group(1).startswith("Q") and q.group(1) not in ours) or (q.group(1), q.group(2)) in signals):
                 continue
             if "invokeMethod" in m.group(0) and re.search(r"\bQ_(RETURN_)?ARG\s*\(", target):
                 continue  # a method called by its name, directly from our code
@@ -221,7 +279,15 @@ def scan(root):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    found = scan(parser.parse_args().root)
+    parser.add_argument("--qt-include", help="Qt's folder of headers (the one holding QtCore/)")
+    args = parser.parse_args()
+    include = find_qt_include(args.qt_include)
+    virtuals = qt_virtuals(include) if include else set()
+    if not virtuals:
+        print(f"qt_edges.py: no virtuals found in Qt's headers ({args.qt_include or ', '.join(QT_INCLUDE_DIRS)})",
+              file=sys.stderr)
+        return 2
+    found = scan(args.root, virtuals)
     for f in found:
         print(f)
     return 1 if found else 0

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -18,18 +19,32 @@ namespace {
 constexpr int kLargeBlockBytes = 128 * 1024;  // KeepLargeBlocksApart's bound
 
 #if defined(__GLIBC__)
-// While it lives, blocks of any size come from the heap and freed ones stay there.
+// While one lives, blocks of any size come from the heap and freed ones stay there. The bounds are
+// the C library's, for the whole process: they are raised when the first of these begins and
+// lowered when the last one ends, so that one that ends on some thread never lowers them under
+// another still running on another thread.
+std::mutex g_heapTakesMutex;
+int g_heapTakesLargeBlocks = 0;  // how many live now, under the mutex
+
 struct HeapTakesLargeBlocks {
     HeapTakesLargeBlocks()
     {
-        mallopt(M_MMAP_THRESHOLD, 1 << 30);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        const std::lock_guard lock(g_heapTakesMutex);
+        if (g_heapTakesLargeBlocks++ == 0) {
+            mallopt(M_MMAP_THRESHOLD, 1 << 30);
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        }
     }
     ~HeapTakesLargeBlocks()
     {
-        mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-        mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+        const std::lock_guard lock(g_heapTakesMutex);
+        if (--g_heapTakesLargeBlocks == 0) {
+            mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+            mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+        }
     }
+    HeapTakesLargeBlocks(const HeapTakesLargeBlocks&) = delete;
+    HeapTakesLargeBlocks& operator=(const HeapTakesLargeBlocks&) = delete;
 };
 #endif
 

@@ -38,6 +38,13 @@ void KeepLargeBlocksApart();
 // Use() frees it and makes the table in its place while the C library keeps freed blocks in the
 // heap and takes large ones from it (it otherwise gives such a block pages of its own, fresh each
 // time). Outside Use() the usual bounds hold: what the table frees later is handed back as before.
+//
+// The bounds are the C library's for the whole process (mallopt), changed while other threads
+// allocate. That is sound: the C library changes them under its main heap's lock, and its own
+// free() moves them from any thread; another thread's large block made meanwhile only comes from
+// its heap instead of pages of its own, and its pages go back with the next release
+// (ReleaseHeapWhenIdle trims every heap). The spans that raise them may overlap on several
+// threads: the bounds go back when the last one ends.
 class WarmHeapBlock {
 public:
     // Takes the block: `bytes` for the allocation to come (what it asks for, rounded up as it

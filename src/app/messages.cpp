@@ -44,6 +44,13 @@ QString AskConfirmation(const QString& text)
 }
 
 namespace {
+// Writes the internal text of an error the user is told of in Chinese to the log (the standard
+// error), for whoever looks into it.
+void LogInternalError(const char* what)
+{
+    std::fprintf(stderr, "Quorvel: %s\n", what ? what : "");
+}
+
 QString LabelledErrorMessage(const QString& label, int number, const QString& description)
 {
     return label + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") + description;
@@ -68,7 +75,10 @@ QString CaughtErrorText(const std::exception_ptr& error, const QString& label)
         number = 7;
         description = QStringLiteral("内存不足");
     } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
+        // The program's own fault (a control looked up by a wrong name, a thread the system
+        // cannot start): its text is a developer's, in English, and goes to the log only.
+        description = InternalErrorText();
+        LogInternalError(e.what());
     } catch (...) {
         description = QStringLiteral("未知错误");
     }

@@ -46,7 +46,12 @@ QString FormatErrorMessage(int number, const QString& description);
 // The text of an exception caught at an error boundary: label & number & CR LF & "错误描述为：" &
 // description. A NumberedError (a database's among them: a file another workstation keeps locked,
 // named in the text) gives its own number and description; running out of memory the number 7 and
-// "内存不足"; any other exception the number 0 and its what().
+// "内存不足"; any other standard exception the number 0 and InternalErrorText(), its what() written
+// to the log (the standard error) only; anything else the number 0 and "未知错误".
+inline QString InternalErrorText()
+{
+    return QStringLiteral("程序内部错误");
+}
 QString CaughtErrorText(const std::exception_ptr& error, const QString& label = QString());
 
 // Reports a caught exception in the program's message box (ShowProgramMessage), as

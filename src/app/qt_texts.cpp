@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "app/qt_edge.h"
+
 namespace {
 
 // An environment variable changed for a moment and put back as it was (unset when it was).
@@ -47,7 +49,7 @@ void UseChineseLocale()
 }
 
 QString QtMissingTexts::translate(const char* context, const char* sourceText, const char*, int) const
-{
+try {
     if (!context || !sourceText || std::strcmp(context, "QAbstractFileIconProvider") != 0)
         return QString();
     static const struct {
@@ -62,6 +64,9 @@ QString QtMissingTexts::translate(const char* context, const char* sourceText, c
         if (std::strcmp(sourceText, t.source) == 0)
             return QString::fromUtf8(t.chinese);
     return QString();
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 QtChineseTexts::QtChineseTexts()

@@ -21,7 +21,7 @@ public:
     using QTranslator::QTranslator;
     QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
                       int n = -1) const override;
-    bool isEmpty() const override { return false; }
+    bool isEmpty() const noexcept override { return false; }
 };
 
 class QtChineseTexts {

@@ -87,8 +87,8 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
 // The most bytes of a live file the kernel copies into a backup's temporary file, the rest going
 // through a buffer as where the kernel refuses (tests; by default no limit).
 extern qint64 g_backupKernelCopyLimit;
-// How a backup writes its copy to disk before the copy replaces anything: fsync (tests give one
-// that fails as a failing disk does).
+// How a backup writes its copy to disk before the copy replaces anything, and then its folder's
+// entries with the copy's name: fsync (tests give one that fails as a failing disk does).
 extern int (*g_backupSync)(int fd);
 
 // VACUUM on the live database of this kind.

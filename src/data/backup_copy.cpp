@@ -97,20 +97,11 @@ void RefuseFileInUse(const QString& target)
         refuse();
 }
 
-void SyncPath(const QString& path, int flags)
+// Writes a file's bytes (or, opened with O_DIRECTORY, a folder's entries) to disk; the system's
+// error number when they may not have reached it (a full disk, a failing device), 0 when they did.
+int SyncPath(const QString& path, int flags = O_RDONLY)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes a file's bytes to disk; the system's error number when they may not have reached it
-// (a full disk, a failing device), 0 when they did.
-int SyncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     const int error = g_backupSync(fd) == 0 ? 0 : errno;
@@ -364,7 +355,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     // well.
     int syncError = 0;
     if (copied) {
-        std::future<int> synced = std::async(std::launch::async, [path = temp.path()] { return SyncFile(path); });
+        std::future<int> synced = std::async(std::launch::async, [path = temp.path()] { return SyncPath(path); });
         try {
             CheckCopyOf(kind, temp.path(), live, target);
         } catch (...) {
@@ -373,14 +364,18 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
         }
         syncError = synced.get();
     } else {
-        syncError = SyncFile(temp.path());
+        syncError = SyncPath(temp.path());
     }
     if (syncError != 0)
         throw FileFailure(syncError, target);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0)
         throw FileFailure(errno, target);
     temp.keep();
-    SyncPath(folder, O_RDONLY | O_DIRECTORY);
+    // The copy's new name is on the disk once the folder's entries are: until then a failure of
+    // the system may leave the folder with the file the copy replaced, or with none. A folder that
+    // cannot be written is a failed backup, with its cause.
+    if (const int folderError = SyncPath(folder, O_RDONLY | O_DIRECTORY))
+        throw FileFailure(folderError, target);
 }
 
 }  // namespace dbcopy

@@ -116,6 +116,11 @@ QList<qint64> ParseContentIds(const QString& content)
     return ids;
 }
 
+bool HotKeySendsSomething(const QString& content)
+{
+    return !ParseContentIds(content).isEmpty();
+}
+
 bool IsIdInList(qint64 id, const QString& ids)
 {
     return ParseContentIds(ids).contains(id);

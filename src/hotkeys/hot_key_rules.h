@@ -66,6 +66,10 @@ int CaptionDescValue(const QString& flag);
 QList<qint64> ParseContentIds(const QString& content);
 // Whether id is one of the whole-number pieces of ids.
 bool IsIdInList(qint64 id, const QString& ids);
+// Whether a content text names an item for its hot key to send (a whole number). A hot key that
+// sends nothing is not taken from the desktop while the hot keys are on: the other programs keep
+// that key (F5 to refresh, F2 to rename, F11 for a full screen).
+bool HotKeySendsSomething(const QString& content);
 // The ids joined by "," in the order given.
 QString JoinContentIds(const QList<qint64>& ids);
 // At most this many rows may be ticked in the picker.

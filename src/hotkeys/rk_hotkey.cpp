@@ -202,6 +202,11 @@ void RKHotKey::SetHotKeyEnabled(bool enabled)
     m_clash = true;
 }
 
+void SwitchOnForContent(RKHotKey& key, const QString& content)
+{
+    key.SetHotKeyEnabled(HotKeySendsSomething(content));
+}
+
 void RKHotKey::LoadSettings()
 {
     const QString n = objectName();

@@ -21,6 +21,13 @@ struct RunState;
 // went down, so a modifier key's own press adds its bit.
 int HotKeyEventShift(const QKeyEvent* e, int vk);
 
+class RKHotKey;
+
+// The hot keys switched on, one key with what it sends (the key's KnSendContent): taken
+// (SetHotKeyEnabled(true), with its reports) when the content names an item, let go otherwise, so
+// that a key with nothing to send stays with the program that has the keyboard.
+void SwitchOnForContent(RKHotKey& key, const QString& content);
+
 class RKHotKey : public QWidget {
     Q_OBJECT
 public:

@@ -507,7 +507,7 @@ SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& ro
 {
     const std::optional<SortScope> scope = SortScopeOfKey(scopeKey.trimmed());
     if (!scope)
-        throw DbError(kDbErrorBadName, QStringLiteral("no sort scope: ") + scopeKey);
+        throw DbError(kDbErrorBadName, QStringLiteral("未知的排序范围：") + scopeKey);
     // A scope of a million rows takes a while to check, let alone to write: all of it aside.
     return WaitAside([&]() -> SortSaveResult {
         // Every cell is checked before anything is written; only the rows whose number changed

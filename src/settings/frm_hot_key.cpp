@@ -196,10 +196,11 @@ int frmHotKey::PushRows(const HotKeyRows& rows)
         k->SetMKeyCode(row.keyCode);
         k->SetModKeyCode(row.modKeyCode);
         // Only a registration this push attempts can stop the save: a clash flag left from an
-        // earlier attempt says nothing about the combination pushed now.
-        const bool attempt = switchOn && !k->HotKeyEnabled();
+        // earlier attempt says nothing about the combination pushed now. A row that sends nothing
+        // takes no key (and lets go of the one it held).
+        const bool attempt = switchOn && HotKeySendsSomething(row.content) && !k->HotKeyEnabled();
         if (switchOn)
-            k->SetHotKeyEnabled(true);
+            SwitchOnForContent(*k, row.content);
         if (attempt && k->HotKeyClash())
             return i;
     }

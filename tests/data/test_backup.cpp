@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -365,6 +366,29 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
         EXPECT_FALSE(QFileInfo::exists(c.target));
         EXPECT_TRUE(QDir(folder.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// The copy's name reaches the disk with its folder's entries: a folder whose entries cannot be
+// written to disk fails the backup with its cause, as a copy that cannot be does.
+TEST_F(BackupTest, AFolderThatCannotBeWrittenToDiskFailsTheBackupWithItsCause)
+{
+    const QString target = folder.file("folder-sync.bak");
+    const auto sync = qScopeGuard([] { g_backupSync = ::fsync; });
+    g_backupSync = [](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    QString message;
+    try {
+        BackupDatabase(DbKind::Shared, target);
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, FormatErrorMessage(FileErrorNumber(EIO), FileErrorDescription(EIO, target)));
 }
 
 // The id of a process that has ended.

@@ -34,6 +34,9 @@ protected:
     {
         qvtest::LoadMainSettings(ts.config);
         ts.config.SetText(SettingKey::StartHotKey, "1");
+        // Every key sends an item (K1 item 1 ...): a key that sends nothing is never taken.
+        for (int i = 0; i < 12; ++i)
+            ts.config.SetHotKeyContent(i, QString::number(i + 1));
         main = std::make_unique<frmMain>(ts.services);
         ts.dataHost.main = main.get();
         ts.dataHost.mainHost = main.get();
@@ -218,7 +221,7 @@ TEST_F(HotKeyWindowTest, AClashStopsTheSaveAndASecondSaveRegistersWhatItShows)
     EXPECT_EQ(window->focusWidget(), window->K(4));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(folder.read("config.ini"), iniBefore);
-    EXPECT_EQ(ts.config.HotKeyContent(0), "");
+    EXPECT_EQ(ts.config.HotKeyContent(0), "1");
     EXPECT_TRUE(main->HotKey(4)->HotKeyEnabled());  // rows before the clash stay pushed
     EXPECT_FALSE(main->HotKey(6)->HotKeyEnabled());
 
@@ -232,6 +235,40 @@ TEST_F(HotKeyWindowTest, AClashStopsTheSaveAndASecondSaveRegistersWhatItShows)
     EXPECT_TRUE(ts.desktop.PressHotKey(F1 + 9, 1)) << "row 1 fires with what was saved";
     EXPECT_FALSE(ts.desktop.PressHotKey(F1 + 8, 1)) << "the first save's combination is gone";
     EXPECT_TRUE(ts.desktop.PressHotKey(F1 + 4, 1));
+}
+
+// A row takes its key only while it sends something: given an item, its key is taken at the save;
+// its item cleared, the key is let go; a row without an item takes nothing, and a combination
+// another program holds does not stop the save there.
+TEST_F(HotKeyWindowTest, ARowTakesItsKeyOnlyWhileItSendsSomething)
+{
+    const auto taken = [&] {
+        QList<int> on;
+        for (int n = 1; n <= 12; ++n)
+            if (main->HotKey(n)->HotKeyEnabled())
+                on << n;
+        return on;
+    };
+    for (int i = 0; i < 12; ++i)
+        ts.config.SetHotKeyContent(i, i == 1 ? "4" : "");
+    main->EnableHotKeys();  // as a start with StartHotKey "1"
+    EXPECT_EQ(taken(), QList<int>{2});
+    EXPECT_FALSE(ts.desktop.PressHotKey(F1, 2));
+    main->DisableHotKeys();  // as the settings window's "设置热键"
+
+    ts.desktop.AddForeignHotKey(F1 + 4, 2);  // Ctrl + F5 of row 5, which sends nothing
+    Open();
+    window->T(2)->setText("9");  // row 3 given an item
+    window->T(1)->setText("");   // row 2's cleared
+    ts.messages.messages.clear();
+    window->btnSave_Click();
+    EXPECT_EQ(ts.messages.messages, QStringList{"保存成功！"});
+    EXPECT_EQ(window->K(4)->text(), "Ctrl + F5");
+    EXPECT_EQ(Hot("K5"), "Ctrl + F5");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return window.isNull(); })) << "the window is deleted";
+    EXPECT_EQ(taken(), QList<int>{3});
+    EXPECT_TRUE(ts.desktop.PressHotKey(F1 + 2, 2));
+    EXPECT_FALSE(ts.desktop.PressHotKey(F1 + 1, 2));
 }
 
 TEST_F(HotKeyWindowTest, WithoutStartHotKeyOnlyThisSavesRegistrationsCanStopIt)
@@ -264,7 +301,7 @@ TEST_F(HotKeyWindowTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStays)
     ASSERT_EQ(ts.messages.messages.size(), 1);
     EXPECT_TRUE(ts.messages.messages[0].startsWith("错误号为：75\r\n错误描述为：")) << ts.messages.messages[0].toStdString();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(ts.config.HotKeyContent(2), "");
+    EXPECT_EQ(ts.config.HotKeyContent(2), "3");
     EXPECT_TRUE(settingsOpened.isEmpty());
 }
 

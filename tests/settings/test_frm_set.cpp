@@ -455,6 +455,9 @@ protected:
         qvtest::LoadMainSettings(ts.config);
         FrmSetTest::SetUp();
         ts.config.SetText(SettingKey::StartHotKey, "0");
+        // Every key sends an item: a key that sends nothing is never taken.
+        for (int i = 0; i < 12; ++i)
+            ts.config.SetHotKeyContent(i, QString::number(i + 1));
         main = std::make_unique<frmMain>(ts.services);
         main->Form_Load();
         ts.dataHost.main = main.get();

@@ -51,6 +51,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         ts.config.SetText(SettingKey::StartHotKey, "1");
+        // Rows 1 and 2 send an item: a key that sends nothing is not taken.
+        ts.config.SetHotKeyContent(0, "1");
+        ts.config.SetHotKeyContent(1, "2");
         ASSERT_NO_FATAL_FAILURE(OpenMain());
     }
     void TearDown() override
@@ -77,6 +80,16 @@ protected:
                 return h;
         return nullptr;
     }
+    // Opens the hot-key window as the settings window's "设置热键" does, and waits for it on the screen.
+    void OpenHotKeyWindow()
+    {
+        w->DisableHotKeys();
+        w->setEnabled(false);
+        ASSERT_TRUE(ProgramDataWindowOpeners().Open("frmHotKey", ts.services));
+        window = FindWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data(), qvtest::kWaitMs));
+    }
     // Gives a capture box the keyboard focus with a real click.
     void FocusBox(QLineEdit* box)
     {
@@ -91,13 +104,7 @@ protected:
 
 TEST_F(X11HotKeyWindow, ACombinationPressedAndSavedReachesTheMainWindowOnce)
 {
-    // As the settings window's "设置热键" does it.
-    w->DisableHotKeys();
-    w->setEnabled(false);
-    ASSERT_TRUE(ProgramDataWindowOpeners().Open("frmHotKey", ts.services));
-    window = FindWindow();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data(), qvtest::kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(OpenHotKeyWindow());
 
     ASSERT_NO_FATAL_FAILURE(FocusBox(window->K(0)));
     Chord({XK_Control_L, XK_Shift_L, XK_F5});
@@ -122,6 +129,100 @@ TEST_F(X11HotKeyWindow, ACombinationPressedAndSavedReachesTheMainWindowOnce)
     QV_WAIT_FOR(sending.rows == (QList<int>{1, 2}), "hot key 2 pressed on the display");
     // Each press reached the hook once: nothing more arrives while the event loop runs on.
     EXPECT_TRUE(qvtest::StaysTrue([&] { return sending.rows == QList<int>({1, 2}); }, 500));
+}
+
+// Another program's window with the keyboard: an X client of its own that records the keys it
+// receives.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow() : d(XOpenDisplay(nullptr))
+    {
+        win = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 400, 300, 120, 0, 0, 0xFFFFFF);
+        XSelectInput(d, win, KeyPressMask);
+        XMapRaised(d, win);
+        XSync(d, False);
+    }
+    ~OtherProgramWindow()
+    {
+        XDestroyWindow(d, win);
+        XCloseDisplay(d);
+    }
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+    // Gives the window the keyboard once it is on the screen; true when it has it.
+    bool TakeFocus()
+    {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, win, &a) || a.map_state != IsViewable)
+            return false;
+        XSetInputFocus(d, win, RevertToParent, CurrentTime);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus == win;
+    }
+    // The keys received so far, in order.
+    QList<KeySym> Keys()
+    {
+        XSync(d, False);
+        while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == KeyPress)
+                keys << XLookupKeysym(&e.xkey, 0);
+        }
+        return keys;
+    }
+
+    Display* d;
+    Window win = 0;
+    QList<KeySym> keys;
+};
+
+// Switched on with only row 2 given an item, the hot keys take F2 alone: F1, F3 .. F6 and F11
+// reach the program that has the keyboard. Row 3 given an item in the hot-key window takes F3 at
+// the save; row 2's item cleared, F2 is let go.
+TEST_F(X11HotKeyWindow, OnlyTheKeysThatSendSomethingAreTakenFromOtherPrograms)
+{
+    // The default keys (F1 .. F11, Ctrl + F12), switched on as the settings window's "确定" does.
+    w->DisableHotKeys();
+    for (int i = 0; i < 12; ++i)
+        ts.config.SetHotKeyContent(i, i == 1 ? "7" : "");
+    w->EnableHotKeys();
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(w->HotKey(n)->HotKeyEnabled(), n == 2) << n;
+
+    OtherProgramWindow other;
+    QV_WAIT_FOR(other.TakeFocus(), "the other program's window with the keyboard");
+    const QList<KeySym> others = {XK_F1, XK_F3, XK_F4, XK_F5, XK_F6, XK_F11};
+    for (KeySym k : others)
+        keyboard.Tap(k);
+    QV_WAIT_FOR(other.Keys() == others, "F1, F3 .. F6 and F11 in the other program's window");
+    // F2 goes to the hot key; the F1 after it reaches the other window behind anything F2 gave it.
+    keyboard.Tap(XK_F2);
+    keyboard.Tap(XK_F1);
+    QV_WAIT_FOR(other.Keys().size() == others.size() + 1, "F1 after F2 in the other program's window");
+    EXPECT_EQ(other.Keys().last(), KeySym(XK_F1));
+    QV_WAIT_FOR(sending.rows == QList<int>{2}, "hot key 2 pressed on the display");
+
+    // Row 3 given an item (as the content picker writes it), row 2's cleared, saved.
+    ASSERT_NO_FATAL_FAILURE(OpenHotKeyWindow());
+    window->T(2)->setText("9");
+    window->T(1)->setText("");
+    ASSERT_TRUE(qvtest::ClickAt(window->findChild<XPCmdButton*>("btnSave")));
+    QV_WAIT_FOR(window.isNull(), "the window closed after its save");
+    EXPECT_EQ(ts.messages.messages, QStringList{"保存成功！"});
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(w->HotKey(n)->HotKeyEnabled(), n == 3) << n;
+
+    QV_WAIT_FOR(other.TakeFocus(), "the other program's window with the keyboard again");
+    other.keys.clear();
+    keyboard.Tap(XK_F3);
+    keyboard.Tap(XK_F2);
+    QV_WAIT_FOR(!other.Keys().isEmpty(), "F2 in the other program's window");
+    EXPECT_EQ(other.Keys(), QList<KeySym>{XK_F2});
+    QV_WAIT_FOR(sending.rows == (QList<int>{2, 3}), "hot key 3 pressed on the display");
 }
 
 // The settings window's hand-over, with the program's settings windows and message boxes.

@@ -207,8 +207,11 @@ PendingTreeFill* PendingFill(const QTreeView* tree);
 
 // ---- letting go aside (tree_let_go.cpp) --------------------------------------------------------
 
-// Keeps work aside that nobody waits for until it ends; what it threw is reported once.
+// Keeps work aside that nobody waits for until it ends; what it threw is reported once. The
+// program's end waits for what is still running (JoinLetGo): no thread outlives it unjoined.
 void LetGo(std::future<void> work);
+// Waits for every work let go to end, and forgets it. On the window's thread, as LetGo.
+void JoinLetGo();
 // A tree being made that nobody waits for any more: freed aside once made.
 void LetGo(std::future<BuiltTree> work);
 // Frees a store on a thread of its own (a million nodes take a while).

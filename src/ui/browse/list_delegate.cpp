@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "app/qt_edge.h"
+#include "ui/common/painter_saved.h"
 
 const ShapedTextCache::Shaped& ShapedTextCache::get(int row, int column, const QString& text, int width,
                                                     const QFont& font, Qt::TextElideMode mode)
@@ -85,7 +86,7 @@ try {
     QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    painter->save();
+    const PainterSaved saved(painter);
     painter->setPen(
         opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(opt.font);
@@ -93,7 +94,6 @@ try {
     const QSize size(shaped.width, shaped.height);
     const QRect place = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
     painter->drawStaticText(place.topLeft(), shaped.text);
-    painter->restore();
 } catch (...) {
     ReportAtEdge();
 }

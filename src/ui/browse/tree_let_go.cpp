@@ -10,9 +10,38 @@
 
 namespace treedetail {
 
+namespace {
+
+// The work let go and not yet seen ended; what still runs when the program ends is waited for
+// there, after main() has returned.
+struct Going {
+    std::vector<std::future<void>> work;
+    ~Going() { Join(); }
+    void Join()
+    {
+        for (std::future<void>& f : work)
+            if (f.valid())
+                f.wait();
+        work.clear();
+    }
+};
+
+Going& TheGoing()
+{
+    static Going going;
+    return going;
+}
+
+}  // namespace
+
+void JoinLetGo()
+{
+    TheGoing().Join();
+}
+
 void LetGo(std::future<void> work)
 {
-    static auto* going = new std::vector<std::future<void>>;
+    std::vector<std::future<void>>* going = &TheGoing().work;
     std::erase_if(*going, [](std::future<void>& f) {
         if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;

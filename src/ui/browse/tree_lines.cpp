@@ -7,7 +7,9 @@
 #include <QStyleOption>
 #include <QTreeView>
 
+#include "app/qt_edge.h"
 #include "ui/browse/knowledge_tree.h"
+#include "ui/common/painter_saved.h"
 
 namespace {
 
@@ -18,10 +20,12 @@ class TreeLinesStyle : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
-    {
+    try {
         if (element == PE_IndicatorBranch)
             DrawBranchLines(option, painter);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    } catch (...) {
+        ReportAtEdge();
     }
 
 private:
@@ -35,7 +39,7 @@ private:
         const int cy = r.top() + r.height() / 2;
         // Keep clear of the arrow of a node with children.
         const int gap = (state & State_Children) ? 5 : 0;
-        painter->save();
+        const PainterSaved saved(painter);
         painter->setRenderHint(QPainter::Antialiasing, false);
         QPen pen(option->palette.color(QPalette::Dark));
         pen.setStyle(Qt::DotLine);
@@ -53,7 +57,6 @@ private:
         }
         if (state & State_Sibling)
             painter->drawLine(cx, cy + gap, cx, r.bottom());
-        painter->restore();
     }
 };
 

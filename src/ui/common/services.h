@@ -96,7 +96,8 @@ public:
     virtual void ShowFromTray() = 0;
 
     // The hot-key controls K1 .. K12 (nullptr out of range), and all twelve switched off (each
-    // unregisters its system-wide key) or on.
+    // unregisters its system-wide key) or on (each key that sends something registers; the others
+    // stay off, their keys left to the other programs).
     virtual RKHotKey* HotKey(int n) const = 0;
     virtual void DisableHotKeys() = 0;
     virtual void EnableHotKeys() = 0;

@@ -171,8 +171,8 @@ void frmMain::DisableHotKeys()
 
 void frmMain::EnableHotKeys()
 {
-    for (RKHotKey* key : m_hotKeys)
-        key->SetHotKeyEnabled(true);
+    for (int i = 0; i < int(m_hotKeys.size()); ++i)
+        SwitchOnForContent(*m_hotKeys[size_t(i)], m_services.config->HotKeyContent(i));
 }
 
 QIcon frmMain::imgList(int index) const

@@ -121,8 +121,9 @@ public:
     clsTooltip* Tooltip() const { return m_tooltip; }
     JcButton* Button(const QString& objectName) const;  // btnManage, btnXiFu, btnFull, ...
     RKHotKey* HotKey(int n) const override;             // K1 .. K12
-    // Switches all twelve hot keys off (each unregisters its system-wide key) or on (each
-    // registers; a clash is reported by the control as usual).
+    // Switches all twelve hot keys off (each unregisters its system-wide key) or on (each key
+    // whose content names an item registers, a clash reported by the control as usual; a key
+    // that sends nothing is let go).
     void DisableHotKeys() override;
     void EnableHotKeys() override;
     // The tray menu's "显示": shown, floating, and back on screen (TrayShowPlacement).

@@ -6,14 +6,17 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QTest>
+#include <new>
 
 #include "test_wait.h"
 #include "ui/browse/list_delegate.h"
 #include "ui/browse/list_model.h"
+#include "ui/common/painter_saved.h"
 
 namespace {
 
@@ -235,6 +238,32 @@ TEST_F(ShownList, SelectionChangesLeaveTheHeaderUnpainted)
     ASSERT_TRUE(WaitUntil([this] { return recorder.paints > 0; })) << "the rows were not repainted";
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(header.paints, 0);
+}
+
+// A painting that throws on its way to its edge leaves no state saved: the painter's next use
+// has its own pen and clip, and its end finds no saved state ("Painter ended with 1 saved states").
+TEST(PainterSaved, AThrowInsideTheScopeLeavesNoSavedStateBehind)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    QImage image(20, 20, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    const QPen pen = painter.pen();
+    try {
+        const PainterSaved saved(&painter);
+        painter.setPen(Qt::red);
+        painter.setClipRect(QRect(0, 0, 2, 2));
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(painter.pen(), pen);
+    EXPECT_FALSE(painter.hasClipping());
+    painter.end();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "browse_fixture.h"
 #include "fake_views.h"
+#include "ui/browse/browse_views_internal.h"
 #include "ui/browse/knowledge_tree.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
@@ -1065,4 +1066,22 @@ TEST(RemoveItemFromMainViews, PanelQueryAndBarLists)
     views.barList = nullptr;  // no bar open
     RemoveItemFromMainViews(views, "W", "1", BrowseList::Simple);
     EXPECT_EQ(query.texts(), (QStringList{CountRowText(0)}));
+}
+
+// Work let go (a dropped fill's tree, a replaced tree's store) is waited for and forgotten at the
+// program's end: no thread of it outlives the program unjoined.
+TEST(LetGo, TheEndWaitsForTheWorkLetGoAndForgetsIt)
+{
+    std::promise<void> go;
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = token;  // lives as long as the work's function, kept by its future
+    std::atomic<bool> ended{false};
+    treedetail::LetGo(std::async(std::launch::async, [&ended, token = std::move(token), may = go.get_future()]() mutable {
+        may.wait();
+        ended = true;
+    }));
+    go.set_value();
+    treedetail::JoinLetGo();
+    EXPECT_TRUE(ended.load());
+    EXPECT_TRUE(held.expired());
 }

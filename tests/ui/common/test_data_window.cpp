@@ -528,7 +528,7 @@ TEST_F(DataWindowTest, ErrorBoundaryReportsWithTheHandlersLabelAndKeepsTheWindow
         {[] { throw DbError(19, "constraint"); }, qvdw::Handler::Picture,
          QStringLiteral("错误号为：19\r\n错误描述为：constraint")},
         {[] { throw std::runtime_error("bad file"); }, qvdw::Handler::Other,
-         QStringLiteral("错误号为：0\r\n错误描述为：bad file")},
+         QStringLiteral("错误号为：0\r\n错误描述为：程序内部错误")},
     };
     for (const Row& r : rows) {
         ts.messages.messages.clear();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <future>
 #include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "app/messages.h"
 #include "data/database.h"
@@ -94,6 +96,30 @@ TEST(CaughtErrorTextTest, NamesEachKindInChinese)
     };
     EXPECT_EQ(text([] { throw std::bad_alloc(); }), kMemoryText);
     EXPECT_EQ(text([] { throw 3; }), QStringLiteral("错误号为：0\r\n错误描述为：未知错误"));
+    // The program's own faults, whose texts are a developer's: one Chinese text in the box, the
+    // internal text in the log only.
+    struct Internal {
+        const char* name;
+        std::function<void()> raise;
+        const char* logged;
+    };
+    const Internal internal[] = {
+        {"a control looked up by a wrong name", [] { throw std::out_of_range("no control lblNothing"); },
+         "no control lblNothing"},
+        {"a window kind unknown", [] { throw std::invalid_argument("not a data window: frmNothing"); },
+         "not a data window: frmNothing"},
+        {"a thread the system cannot start",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
+         "thread"},
+    };
+    for (const Internal& c : internal) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        const QString shown = text(c.raise);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown, QStringLiteral("错误号为：0\r\n错误描述为：程序内部错误"));
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
     EXPECT_EQ(text([] { throw DbError(5, QStringLiteral("x")); }, QStringLiteral("错误号：")),
               QStringLiteral("错误号：5\r\n错误描述为：x"));
 }

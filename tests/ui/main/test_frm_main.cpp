@@ -774,12 +774,16 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
     EXPECT_EQ(calls, (QStringList{"mnuTray:pos-on"}));
 }
 
-TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
+// Only the keys that send something are taken: F1 and the others stay with the program that
+// has the keyboard.
+TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKeyThoseThatSend)
 {
     qv::RecordingDesktop& desktop = ts.desktop;
     RecordingParts parts;
     parts.plugInto(ts.services);
     QList<int>& pressed = parts.hotKeys;
+    ts.config.SetHotKeyContent(2, "5");     // K3 sends item 5
+    ts.config.SetHotKeyContent(6, " , x");  // K7 names no item
     for (const char* start : {"0", "1"}) {
         SCOPED_TRACE(start);
         ts.config.SetText(SettingKey::StartHotKey, start);
@@ -790,10 +794,13 @@ TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
             RKHotKey* key = w.findChild<RKHotKey*>("K" + QString::number(n));
             ASSERT_TRUE(key) << n;
             EXPECT_EQ(key->KeyCode(), 111 + n);
-            EXPECT_EQ(key->HotKeyEnabled(), QString(start) == "1") << n;
+            EXPECT_EQ(key->HotKeyEnabled(), QString(start) == "1" && n == 3) << n;
         }
         EXPECT_EQ(w.HotKey(12)->Text(), "Ctrl + F12");
         EXPECT_EQ(desktop.PressHotKey(0x72 /* F3 */, 0), QString(start) == "1");
+        EXPECT_FALSE(desktop.PressHotKey(0x70 /* F1 */, 0));
+        EXPECT_EQ(desktop.Calls("RegisterHotKey").size(), QString(start) == "1" ? 1 : 0);
+        EXPECT_TRUE(ts.messages.messages.isEmpty());
     }
     EXPECT_EQ(pressed, QList<int>{3});
 }
@@ -875,6 +882,8 @@ TEST_F(FrmMainTest, TheWindowUsesItsServices)
 {
     folder.write("pylib.dll", "A\nB\n");
     ts.config.SetText(SettingKey::StartHotKey, "1");
+    for (int i = 0; i < 12; ++i)
+        ts.config.SetHotKeyContent(i, QString::number(i + 1));
     {
         frmMain w(ts.services);
         EXPECT_EQ(w.services().views, &ts.views);
