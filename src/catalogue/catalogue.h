@@ -21,7 +21,9 @@
 // thread as soon as the commit is recorded, FollowOwnCommits). So is a change of the shared file
 // by any connection (another workstation's, SQLite's own shell) while the file's log of changed
 // rows (db_schema.h, kChangeLogTable) holds every entry since the catalogue last looked and at most
-// 10,000 of them (kLoggedRowsAtMost: the log and the rows by id are read within a short read);
+// 10,000 of the rows they name are still there (kLoggedRowsAtMost: the log and the rows by id are
+// read within a short read; the rows of neighbouring ids a range at a time, so that a delete of
+// any size that the log still holds costs little);
 // otherwise (a file without the log, entries let go of, too many rows changed) the tables are
 // read again. Its connection is held open between searches in autocommit mode: no lock and no
 // transaction is held between keystrokes.

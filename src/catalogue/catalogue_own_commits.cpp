@@ -50,7 +50,54 @@ sqlite3_int64 IntegerOf(sqlite3* db, const char* sql)
     return value;
 }
 
+// Ids of a change read a range at a time rather than each on its own: runs of at least
+// kRangeIds ids, each at most kRangeGap above the one before.
+constexpr size_t kRangeIds = 32;
+constexpr int64_t kRangeGap = 8;
+
+// The runs of neighbouring ids in `ids` (ascending, each once), as [first, end) places in it;
+// single ids and short runs are left out.
+std::vector<std::pair<size_t, size_t>> IdRanges(const std::vector<int64_t>& ids)
+{
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i + 1;
+        while (j < ids.size() && ids[j] - ids[j - 1] <= kRangeGap)
+            ++j;
+        if (j - i >= kRangeIds)
+            ranges.emplace_back(i, j);
+        i = j;
+    }
+    return ranges;
+}
+
 }  // namespace
+
+sqlite3_int64 Catalogue::State::rowsInRanges(File& f, CatalogueTable t, const std::vector<int64_t>& ids)
+{
+    const std::vector<std::pair<size_t, size_t>> ranges = IdIsRowId(f.db, t) ? IdRanges(ids) : decltype(IdRanges(ids)){};
+    sqlite3_int64 rows = sqlite3_int64(ids.size());
+    if (ranges.empty())
+        return rows;
+    const QByteArray sql = QByteArray("SELECT count(*) FROM ") + Info(t).name + " WHERE id BETWEEN ? AND ?";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return -1;
+    }
+    for (const auto& [first, end] : ranges) {
+        sqlite3_bind_int64(s, 1, ids[first]);
+        sqlite3_bind_int64(s, 2, ids[end - 1]);
+        if (sqlite3_step(s) != SQLITE_ROW) {
+            rows = -1;
+            break;
+        }
+        rows += sqlite3_column_int64(s, 0) - sqlite3_int64(end - first);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    return rows;
+}
 
 void Catalogue::State::noteChanges(File& f)
 {
@@ -132,7 +179,7 @@ std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(Fi
     if (f.logSeq < 0)
         return std::nullopt;
     const sqlite3_int64 newest = logSeqNow(f);  // -1 when the log is no longer whole
-    if (newest < f.logSeq || newest - f.logSeq > kLoggedRowsAtMost)
+    if (newest < f.logSeq || newest - f.logSeq > kChangeLogKeep)
         return std::nullopt;
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = QByteArray("SELECT tbl, rid FROM ") + kChangeLogTable + " WHERE seq > ? ORDER BY seq";
@@ -158,6 +205,20 @@ std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(Fi
     // them when there are as many entries as seqs (none let go of, none deleted by hand).
     if (rc != SQLITE_DONE || entries != newest - f.logSeq)
         return std::nullopt;
+    if (entries > kLoggedRowsAtMost) {
+        // Many rows named: taken in by id only while few of them are still there (a delete).
+        sqlite3_int64 rows = 0;
+        for (const TableInfo& t : kTables) {
+            std::vector<int64_t>& ids = known.ids[int(t.table)];
+            if (t.db != f.kind || ids.empty())
+                continue;
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            const sqlite3_int64 there = rowsInRanges(f, t.table, ids);
+            if (there < 0 || (rows += there) > kLoggedRowsAtMost)
+                return std::nullopt;
+        }
+    }
     return known;
 }
 
@@ -233,17 +294,53 @@ Catalogue::State::ChangedRows Catalogue::State::readById(File& f, CatalogueTable
         fail(f, QString::fromUtf8(sql));
     }
     std::vector<std::optional<CatalogueEntry>> now(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) {
+    // Runs of neighbouring ids a range at a time: one look into the table for a run of rows gone.
+    const std::vector<std::pair<size_t, size_t>> ranges =
+        IdIsRowId(f.db, t) ? IdRanges(ids) : std::vector<std::pair<size_t, size_t>>{};
+    sqlite3_stmt* range = nullptr;
+    const QByteArray rangeSql = QByteArray(LoadSql(t)) + " where id between ? and ? order by id";
+    if (!ranges.empty() && sqlite3_prepare_v2(f.db, rangeSql.constData(), int(rangeSql.size()), &range, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(range);
+        sqlite3_finalize(s);
+        fail(f, QString::fromUtf8(rangeSql));
+    }
+    auto next = ranges.begin();
+    for (size_t i = 0; i < ids.size();) {
+        if (next != ranges.end() && next->first == i) {
+            sqlite3_bind_int64(range, 1, ids[next->first]);
+            sqlite3_bind_int64(range, 2, ids[next->second - 1]);
+            size_t at = next->first;
+            int rc;
+            while ((rc = sqlite3_step(range)) == SQLITE_ROW) {
+                const int64_t id = sqlite3_column_int64(range, 0);
+                while (at < next->second && ids[at] < id)
+                    ++at;
+                if (at < next->second && ids[at] == id)
+                    ReadEntry(t, range, now[at].emplace());
+            }
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(range);
+                sqlite3_finalize(s);
+                fail(f, QString::fromUtf8(rangeSql));
+            }
+            sqlite3_reset(range);
+            i = next->second;
+            ++next;
+            continue;
+        }
         sqlite3_bind_int64(s, 1, ids[i]);
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW)
             ReadEntry(t, s, now[i].emplace());
         else if (rc != SQLITE_DONE) {
+            sqlite3_finalize(range);
             sqlite3_finalize(s);
             fail(f, QString::fromUtf8(sql));
         }
         sqlite3_reset(s);
+        ++i;
     }
+    sqlite3_finalize(range);
     sqlite3_finalize(s);
     return {std::move(ids), std::move(now)};
 }

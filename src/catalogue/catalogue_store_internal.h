@@ -63,6 +63,10 @@ const char* LoadSql(CatalogueTable t);
 void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e, CatalogueEntryTexts& texts);
 // Reads a row on its own: its texts in a string of its own.
 void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e);
+// Whether the table's id column is its row id (INTEGER PRIMARY KEY, as this program makes its
+// tables): then rows in the order of their row ids are also in the order of their ids, and a
+// range of ids is read from one place of the table's b-tree.
+bool IdIsRowId(sqlite3* db, CatalogueTable t);
 // The description statement of a kind whose description is read by id (nullptr for the others).
 const char* DescriptionSql(QueryRowKind kind);
 
@@ -300,8 +304,16 @@ struct Catalogue::State {
     // the one before). `version` is the file's data_version asked in the read transaction.
     // Commits of other connections are explained the same way by the file's log of changed rows,
     // when the log holds every entry since File::logSeq and at most kLoggedRowsAtMost of them.
+    // A change that names more rows is taken from the log too while the rows it names that are
+    // still there (a delete's rows are not) are at most kLoggedRowsAtMost: the rows of neighbouring
+    // ids are then counted and read a range at a time, so that the rows gone cost nothing
+    // (rowsInRanges, readById).
     bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version, bool aside);
     static constexpr sqlite3_int64 kLoggedRowsAtMost = 10000;
+    // At most as many rows as the rows still there of ids in runs of neighbours (ascending, each
+    // once), counted a range at a time, the ids outside such runs each counted as one; -1 when
+    // they cannot be counted.
+    sqlite3_int64 rowsInRanges(File& f, CatalogueTable t, const std::vector<int64_t>& ids);
     // The rows to read again by id, per table, and the tables to read whole, since the file was
     // last asked; none when the changes are not known so.
     struct KnownChanges {

@@ -18,14 +18,6 @@
 
 namespace cataloguedetail {
 
-namespace {
-
-// The most rows a table's read makes room for at once (a row id far beyond the rows' number, set
-// by another program, must not ask for more): beyond it, the rows' vector grows as they come.
-constexpr sqlite3_int64 kMostRowsReserved = sqlite3_int64(1) << 22;
-
-// Whether the table's id column is its row id (INTEGER PRIMARY KEY, as this program makes its
-// tables): then rows in the order of their row ids are also in the order of their ids.
 bool IdIsRowId(sqlite3* db, CatalogueTable t)
 {
     const char* type = nullptr;
@@ -34,6 +26,13 @@ bool IdIsRowId(sqlite3* db, CatalogueTable t)
                                          nullptr) == SQLITE_OK &&
            primaryKey && type && sqlite3_stricmp(type, "INTEGER") == 0;
 }
+
+namespace {
+
+// The most rows a table's read makes room for at once (a row id far beyond the rows' number, set
+// by another program, must not ask for more): beyond it, the rows' vector grows as they come.
+constexpr sqlite3_int64 kMostRowsReserved = sqlite3_int64(1) << 22;
+
 
 // The rows of the table's highest row ids, as many as `partRows`, in the table's order, with texts
 // of their own: one read transaction of its own. Null when they cannot be read (the whole read

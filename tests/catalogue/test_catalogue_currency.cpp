@@ -326,6 +326,36 @@ TEST_F(CatalogueCurrencyTest, AnotherConnectionsOneRowCommitSharesEveryOtherRowO
     }
 }
 
+// Another connection's commit that names more rows than the log's rows read by id (10,000): a
+// delete of neighbouring rows (three of every four), whose rows are gone, is put into the held
+// rows from the log without the table read again; an update of as many rows, which are
+// all still there, has it read again. Either way the rows are those a read now gives.
+TEST_F(CatalogueCurrencyTest, AnotherConnectionsLargeDeleteIsTakenFromTheLog)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool readAgain;
+    } const cases[] = {
+        {"neighbouring rows deleted", "delete from knowledge where name like '多%' and id % 4 <> 0", false},
+        {"rows updated", "update knowledge set usetime = usetime + 1 where name like '多%'", true},
+    };
+    const QList<QueryStatement> lists = {PanelListStatement(QueryRowKind::Knowledge, PanelFill{}, qvtest::DbOrder())};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecuteSharedSql("delete from knowledge");
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 36000);
+        Catalogue& catalogue = TheCatalogue();
+        ASSERT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+        OtherConnection other(shared());
+        ASSERT_EQ(other.run(c.sql), "");
+        const int reads = catalogue.TableReads();
+        catalogue.Snapshot({CatalogueTable::Knowledge});
+        EXPECT_EQ(catalogue.TableReads() > reads, c.readAgain);
+        EXPECT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+    }
+}
+
 TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesAll)
 {
     struct Case {
