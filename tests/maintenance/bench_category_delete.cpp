@@ -215,11 +215,29 @@ void DeleteLargeCategoryBesideTeammates(benchmark::State& state)
     if (line(600000) != "READY")
         state.SkipWithError("the teammate's program did not read the items");
     const CategoryDeleteDialogue yes{[](const QString&) { return true; }, [](const QString&) {}};
-    double longestTurnMs = 0, wholeMs = 0;
+    double longestTurnMs = 0, wholeMs = 0, idleTurnMs = 0;
     int refused = 0, tries = 0;
     for (auto _ : state) {
         qvtest::TeammateWriter writer(SharedDbPath());
         writer.WaitTries(2);
+        // The floor of the window's longest turn on this machine now: the same timer's longest gap
+        // over 3 s of the window doing nothing beside the same writer.
+        {
+            QElapsedTimer since, idle;
+            qint64 longestNs = 0;
+            QTimer tick;
+            tick.setInterval(2);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                longestNs = std::max(longestNs, since.nsecsElapsed());
+                since.restart();
+            });
+            tick.start();
+            since.start();
+            idle.start();
+            while (idle.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            idleTurnMs = double(longestNs) / 1e6;
+        }
         QElapsedTimer since, whole;
         qint64 longestNs = 0;
         QTimer tick;
@@ -233,8 +251,12 @@ void DeleteLargeCategoryBesideTeammates(benchmark::State& state)
         whole.start();
         teammate.write("GO\n");
         teammate.waitForBytesWritten();
-        DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, big, {}, {}}, Settings::CategoryDelete::WithRecords, 1,
-                                yes, &views, nullptr, nullptr);
+        try {
+            DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, big, {}, {}}, Settings::CategoryDelete::WithRecords,
+                                    1, yes, &views, nullptr, nullptr);
+        } catch (const std::exception& e) {
+            std::printf("  the delete failed: %s\n", e.what());
+        }
         // The turns after it, until the window has laid out and painted what the delete changed.
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -260,11 +282,12 @@ void DeleteLargeCategoryBesideTeammates(benchmark::State& state)
     state.counters["longest_turn_ms"] = longestTurnMs;
     state.counters["refused"] = refused;
     state.counters["layout_floor_ms"] = layoutMs;
+    state.counters["idle_turn_ms"] = idleTurnMs;
     std::printf("a category of %d items deleted beside teammates, %.1f s: the window's longest turn %.0f ms (goal 100)%s; "
-                "the tree's rows laid out once (floor) %.0f ms; writes refused %d of %d (goal 0)%s; the teammate's searches, "
+                "floors: the tree's rows laid out once %.0f ms, the longest turn of the window idle %.0f ms; writes refused %d of %d (goal 0)%s; the teammate's searches, "
                 "looking every 300 ms: %zu, worst %.0f ms (goal 1000)%s; one made 2 s into the delete: %.0f ms (goal "
                 "1000)%s; nodes %d -> %d, items left %d\n",
-                kDeleted, wholeMs / 1000, longestTurnMs, longestTurnMs > 100 ? "  MISSED" : "", layoutMs, refused, tries,
+                kDeleted, wholeMs / 1000, longestTurnMs, longestTurnMs > 100 ? "  MISSED" : "", layoutMs, idleTurnMs, refused, tries,
                 refused > 0 ? "  MISSED" : "", looks, worstLook, worstLook > 1000 ? "  MISSED" : "", lateLookMs,
                 lateLookMs > 1000 ? "  MISSED" : "", nodesBefore, tree.nodeCount(),
                 CountShared("select count(0) from knowledge"));
@@ -276,7 +299,8 @@ BENCHMARK(DeleteLargeCategoryBesideTeammates)->Unit(benchmark::kMillisecond)->It
 
 // The teammate's program of DeleteLargeCategoryBesideTeammates, on the folder QV_BENCH_TEAMMATE
 // names: two catalogues of the knowledge items read, "READY"; from "GO" (the delete begins) one
-// brings its items up to the file every 300 ms and the other once, 2 s after "GO"; at "END" the
+// brings its items up to the file every 300 ms and the other once, 2 s after "GO", each as a
+// search of the program does; at "END" the
 // number of looks, the worst look's and the late look's milliseconds.
 int TeammateMain(const QString& folderPath)
 {
@@ -300,10 +324,14 @@ int TeammateMain(const QString& folderPath)
     since.start();
     int looks = 0;
     double worst = 0, lateMs = -1;
+    // As a search of the program: the window waits (asking a moment apart) until the items are
+    // there without a read of its own, then takes them.
     const auto look = [](Catalogue& c) {
         QElapsedTimer t;
         t.start();
         try {
+            while (!c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             c.Snapshot({CatalogueTable::Knowledge});
         } catch (...) {
         }
