@@ -149,12 +149,12 @@ void PatchLists(const QList<KnowledgeItemRef>& items, MainViewSet* views)
         RemoveKnowledgeRowsFromMainViews(*views, items);
 }
 
-void PatchTree(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItemRef>& items, bool categoryGone,
+void PatchTree(const KnowledgeCategoryToDelete& what, const QStringList& commonNodes, bool categoryGone,
                MainViewSet* views)
 {
     if (!views)
         return;
-    QStringList nodes = CommonNodeKeys(items);
+    QStringList nodes = commonNodes;
     if (categoryGone)
         nodes << (what.nodeKey.isEmpty() ? KnowledgeCategoryNodeKey(what.level, what.id) : what.nodeKey);
     RemoveTreeNodes(views->tree, nodes);
@@ -227,7 +227,10 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
 {
     if (IsBig(what) && userGrade == 0)
         return CategoryDeleteResult::NotAllowed;
-    QList<KnowledgeItemRef> items;
+    // The common nodes of the items deleted so far: only those are kept till the end (the items
+    // themselves leave the lists part by part, and a list of all of them grown on the window's
+    // thread was copied anew at each growth).
+    QStringList commonNodes;
     if (mode == Settings::CategoryDelete::RefuseWhileFilled) {
         if (CountShared(IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
                                     : QStringLiteral("select count(0) from knowledge where goodsid=?"),
@@ -247,18 +250,18 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
             return CategoryDeleteResult::Declined;
         try {
             DeleteWithChildren(what, [&](const QList<KnowledgeItemRef>& part) {
-                items += part;
+                commonNodes += CommonNodeKeys(part);
                 PatchLists(part, views.views);
             });
         } catch (...) {
             // The parts committed before the failure are gone from the file: from the tree too.
-            PatchTree(what, items, false, views.views);
+            PatchTree(what, commonNodes, false, views.views);
             throw;
         }
     } else {
         return CategoryDeleteResult::NothingAsked;
     }
-    PatchTree(what, items, true, views.views);
+    PatchTree(what, commonNodes, true, views.views);
     PatchBars(what, views);
     return CategoryDeleteResult::Deleted;
 }

@@ -137,6 +137,33 @@ void DeleteBigCategoryFromTree(benchmark::State& state)
 }
 BENCHMARK(DeleteBigCategoryFromTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The longest time the window's loop went without a turn while one lives: a 2 ms timer's gaps.
+class TurnWatch {
+public:
+    TurnWatch()
+    {
+        m_tick.setInterval(2);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+        m_tick.start();
+        m_since.start();
+    }
+    double longestMs()
+    {
+        note();
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    void note()
+    {
+        m_longestNs = std::max(m_longestNs, m_since.nsecsElapsed());
+        m_since.restart();
+    }
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longestNs = 0;
+};
+
 // A big category of 400,000 items (4,000 small categories of 100) deleted with its items
 // (TypeDelMode "1") on a shared file of a million, every category of the tree open and every 50th
 // item also under 常用列表, beside a teammate's program that commits one small write every 100 ms
@@ -223,31 +250,15 @@ void DeleteLargeCategoryBesideTeammates(benchmark::State& state)
         // The floor of the window's longest turn on this machine now: the same timer's longest gap
         // over 3 s of the window doing nothing beside the same writer.
         {
-            QElapsedTimer since, idle;
-            qint64 longestNs = 0;
-            QTimer tick;
-            tick.setInterval(2);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                longestNs = std::max(longestNs, since.nsecsElapsed());
-                since.restart();
-            });
-            tick.start();
-            since.start();
+            TurnWatch idleTurns;
+            QElapsedTimer idle;
             idle.start();
             while (idle.elapsed() < 3000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            idleTurnMs = double(longestNs) / 1e6;
+            idleTurnMs = idleTurns.longestMs();
         }
-        QElapsedTimer since, whole;
-        qint64 longestNs = 0;
-        QTimer tick;
-        tick.setInterval(2);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestNs = std::max(longestNs, since.nsecsElapsed());
-            since.restart();
-        });
-        tick.start();
-        since.start();
+        TurnWatch turns;
+        QElapsedTimer whole;
         whole.start();
         teammate.write("GO\n");
         teammate.waitForBytesWritten();
@@ -260,11 +271,10 @@ void DeleteLargeCategoryBesideTeammates(benchmark::State& state)
         // The turns after it, until the window has laid out and painted what the delete changed.
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        longestNs = std::max(longestNs, since.nsecsElapsed());
+        longestTurnMs = turns.longestMs();
         wholeMs = double(whole.nsecsElapsed()) / 1e6;
         teammate.write("END\n");
         teammate.waitForBytesWritten();
-        longestTurnMs = double(longestNs) / 1e6;
         writer.WaitTries(2);
         refused = writer.refused();
         tries = writer.tries();
