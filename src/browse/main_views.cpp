@@ -19,6 +19,16 @@ int TreeViewPatch::indexOfKey(const QString& key) const
     return 0;
 }
 
+void TreeViewPatch::removeNodes(const QList<int>& indexes)
+{
+    // Children come after their parents: from the last up, a node still to go keeps its place.
+    QList<int> sorted = indexes;
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (int i : sorted)
+        removeNode(i);
+}
+
 int ListViewPatch::indexOfKey(const QString& key) const
 {
     const int n = rowCount();
@@ -144,11 +154,10 @@ int RemoveTreeNodes(TreeViewPatch* tree, const QStringList& keys)
     for (const QString& key : keys)
         if (const int i = FindTreeNodeIndex(key, tree); i > 0)
             found << i;
-    // Children come after their parents: from the last up, a node still to go keeps its place.
-    std::sort(found.begin(), found.end(), std::greater<int>());
+    std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (int i : found)
-        tree->removeNode(i);
+    if (!found.isEmpty())
+        tree->removeNodes(found);
     return int(found.size());
 }
 
@@ -258,18 +267,30 @@ void RemoveKnowledgeFromMainViews(MainViewSet& v, const QString& commonFlag, con
     RemoveKnowledgeFromMainViews(v, QList<KnowledgeItemRef>{{commonFlag, id}});
 }
 
-void RemoveKnowledgeFromMainViews(MainViewSet& v, const QList<KnowledgeItemRef>& items)
+QStringList CommonNodeKeys(const QList<KnowledgeItemRef>& items)
 {
-    QStringList commonNodes, rows;
-    for (const KnowledgeItemRef& item : items) {
-        // The common list holds a "C" node for every common item; one that is gone already is skipped.
+    // The common list holds a "C" node for every common item; one that is gone already is skipped.
+    QStringList keys;
+    for (const KnowledgeItemRef& item : items)
         if (item.commonFlag == QLatin1String("1"))
-            commonNodes << QStringLiteral("C") + item.id;
+            keys << QStringLiteral("C") + item.id;
+    return keys;
+}
+
+void RemoveKnowledgeRowsFromMainViews(MainViewSet& v, const QList<KnowledgeItemRef>& items)
+{
+    QStringList rows;
+    rows.reserve(items.size());
+    for (const KnowledgeItemRef& item : items)
         rows << QStringLiteral("W") + item.id;
-    }
-    RemoveTreeNodes(v.tree, commonNodes);
     RemoveListRows(v.lvQuery, rows);
     RemoveListRows(v.barList, rows);
+}
+
+void RemoveKnowledgeFromMainViews(MainViewSet& v, const QList<KnowledgeItemRef>& items)
+{
+    RemoveTreeNodes(v.tree, CommonNodeKeys(items));
+    RemoveKnowledgeRowsFromMainViews(v, items);
 }
 
 bool RewriteEntryRow(ListViewPatch* list, const QString& oldKey, const ListRowData& entry, int icon)

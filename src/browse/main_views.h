@@ -29,6 +29,9 @@ public:
     virtual void setNodeKey(int index, const QString& key) = 0;
     // Removes node `index` with all its children.
     virtual void removeNode(int index) = 0;
+    // Removes the nodes at these indexes with all their children (a node inside another's branch
+    // goes with it); views that can take many out at once override it.
+    virtual void removeNodes(const QList<int>& indexes);
     // Brings node `index` into view: its ancestors expanded, the tree scrolled to it. Views that
     // show nothing leave it a no-op.
     virtual void makeVisible(int index) {}
@@ -155,6 +158,10 @@ struct KnowledgeItemRef {
     QString id;
 };
 void RemoveKnowledgeFromMainViews(MainViewSet& views, const QList<KnowledgeItemRef>& items);
+// The parts of it: the items' rows leave the main query list and the quick-search bar's list
+// (each count row rewritten once); the keys of their "C" nodes (those of the common items).
+void RemoveKnowledgeRowsFromMainViews(MainViewSet& views, const QList<KnowledgeItemRef>& items);
+QStringList CommonNodeKeys(const QList<KnowledgeItemRef>& items);
 
 // After an entry was edited: its row in the main window's query list (the count row is never
 // taken for it) and in the quick-search bar's list, found by the key the entry had before

@@ -191,6 +191,13 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
     return true;
 }
 
+ChunkSource BlobSource(const StoredBlob& blob)
+{
+    return ChunkSource{blob.size(), [&blob](qint64 offset, char* into, qint64 n, QString* e) {
+                           return blob.read(offset, into, n, e);
+                       }};
+}
+
 StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QString& table, const QString& column,
                                   qint64 id, QString* error, int busyMs)
 {
@@ -198,11 +205,7 @@ StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QStrin
         StoredBlob::Open(kind, table, column, id, busyMs < 0 ? CurrentDbBusyTimeouts().atWorkMs : busyMs);
     if (!blob || blob->size() == 0)
         return StoredCache::Empty;
-    const StoredBlob& b = *blob;
-    const ChunkSource source{b.size(), [&b](qint64 offset, char* into, qint64 n, QString* e) {
-                                 return b.read(offset, into, n, e);
-                             }};
-    return EnsureCacheFile(path, source, error) ? StoredCache::Ready : StoredCache::Failed;
+    return EnsureCacheFile(path, BlobSource(*blob), error) ? StoredCache::Ready : StoredCache::Failed;
 }
 
 namespace {
@@ -374,8 +377,7 @@ bool WithStoredSource(DbKind kind, const QString& table, const QString& column, 
         StoredBlob::Open(kind, table, column, id, busyMs < 0 ? CurrentDbBusyTimeouts().atWorkMs : busyMs);
     if (!blob || blob->size() == 0)
         return false;
-    const StoredBlob& b = *blob;
-    use(ChunkSource{b.size(), [&b](qint64 offset, char* into, qint64 n, QString* e) { return b.read(offset, into, n, e); }});
+    use(BlobSource(*blob));
     return true;
 }
 

@@ -13,6 +13,8 @@
 
 #include "data/database.h"
 
+class StoredBlob;
+
 enum class CacheFolder {
     Pictures,          // pic: knowledge items, "<id>.<extname>"
     PersonalPictures,  // ppic: private items, "<id>.<extname>"
@@ -73,6 +75,7 @@ struct ChunkSource {
     std::function<bool(qint64 offset, char* into, qint64 n, QString* error)> read;
 };
 ChunkSource BytesSource(const QByteArray& bytes);  // the bytes must outlive the source
+ChunkSource BlobSource(const StoredBlob& blob);     // the value must outlive the source
 
 // Makes sure the cache file at `path` holds exactly the source's bytes, by the rule above; the
 // folder is made when missing. False with *error set when the path is refused, a link or anything

@@ -60,12 +60,13 @@ sqlite3* OpenFile(const QByteArray& path, int flags, int busyMs, std::optional<D
 
 // ---- StoredBlob -------------------------------------------------------------------------------
 
-StoredBlob::StoredBlob(sqlite3* db, sqlite3_blob* blob, qint64 size, QString path)
-    : m_db(db), m_blob(blob), m_size(size), m_path(std::move(path))
+StoredBlob::StoredBlob(sqlite3* db, sqlite3_blob* blob, qint64 size, QString path, bool ownsConnection)
+    : m_db(db), m_blob(blob), m_size(size), m_path(std::move(path)), m_ownsConnection(ownsConnection)
 {}
 
 StoredBlob::StoredBlob(StoredBlob&& other) noexcept
-    : m_db(other.m_db), m_blob(other.m_blob), m_size(other.m_size), m_path(std::move(other.m_path))
+    : m_db(other.m_db), m_blob(other.m_blob), m_size(other.m_size), m_path(std::move(other.m_path)),
+      m_ownsConnection(other.m_ownsConnection)
 {
     other.m_db = nullptr;
     other.m_blob = nullptr;
@@ -82,8 +83,10 @@ void StoredBlob::release()
     if (m_blob)
         sqlite3_blob_close(m_blob);
     m_blob = nullptr;
-    if (m_db)
+    if (m_db && m_ownsConnection)
         sqlite3_close_v2(m_db);  // ends the read transaction
+    else if (m_db)
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     m_db = nullptr;
 }
 
@@ -136,6 +139,69 @@ std::optional<StoredBlob> StoredBlob::Open(DbKind kind, const QString& table, co
         fail(QStringLiteral("blob ") + sql);
     }
     return StoredBlob(db, blob, sqlite3_blob_bytes(blob), path);
+}
+
+StoredBlobReader::StoredBlobReader(DbKind kind, const QString& table, const QString& column, int busyMs)
+{
+    const DbTableDef& def = RequireSchemaTable(kind, table, false);
+    const QString columnName = RequireSchemaColumn(def, column);
+    m_table = QByteArray(def.name);
+    m_column = columnName.toLatin1();
+    m_path = QFileInfo(DbPath(kind)).absoluteFilePath();
+    if (!QFileInfo(m_path).isFile())
+        throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), m_path));
+    std::optional<DbError> error;
+    m_db = OpenFile(QFile::encodeName(m_path), SQLITE_OPEN_READONLY, busyMs, &error);
+    if (!m_db)
+        throw *error;
+    m_sql = QStringLiteral("SELECT rowid, typeof(%1) FROM %2 WHERE id = ?")
+                .arg(Quoted(m_column.constData()), Quoted(def.name));
+    const QByteArray sql = m_sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_lookup, nullptr) != SQLITE_OK)
+        fail(m_sql);
+}
+
+StoredBlobReader::~StoredBlobReader()
+{
+    sqlite3_finalize(m_lookup);
+    sqlite3_close_v2(m_db);
+}
+
+void StoredBlobReader::fail(const QString& sql)
+{
+    DbError e = ErrorOf(m_db, m_path, sql);
+    sqlite3_finalize(m_lookup);
+    m_lookup = nullptr;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    throw e;
+}
+
+std::optional<StoredBlob> StoredBlobReader::open(qint64 id)
+{
+    if (!m_db)
+        throw DbError(kCantOpen, Described(QStringLiteral("无法打开数据库"), m_path));
+    // One read transaction from the look-up of the row to the last chunk read (ended by the value).
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("BEGIN"));
+    sqlite3_bind_int64(m_lookup, 1, id);
+    const int rc = sqlite3_step(m_lookup);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(m_sql);
+    const bool found = rc == SQLITE_ROW;
+    const sqlite3_int64 rowid = found ? sqlite3_column_int64(m_lookup, 0) : 0;
+    const bool null = found && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(m_lookup, 1)), "null") == 0;
+    sqlite3_reset(m_lookup);
+    sqlite3_blob* blob = nullptr;
+    if (found && !null && sqlite3_blob_open(m_db, "main", m_table.constData(), m_column.constData(), rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        fail(QStringLiteral("blob ") + m_sql);
+    }
+    if (!blob) {
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        return std::nullopt;
+    }
+    return StoredBlob(m_db, blob, sqlite3_blob_bytes(blob), m_path, false);
 }
 
 bool StoredBlob::read(qint64 offset, char* into, qint64 n, QString* error) const

@@ -7,7 +7,9 @@
 //   blob I/O. Qt's driver hands a column over only as a whole QByteArray (a 200 MB picture written
 //   by another program is then 200 MB in memory, copied more than once); this reader keeps one
 //   chunk at a time. The connection is read-only and holds one read transaction from Open to the
-//   end of the object, so every chunk comes from the same version of the row.
+//   end of the object, so every chunk comes from the same version of the row. StoredBlobReader
+//   reads the values of many rows one after another on one such connection, each in a read
+//   transaction of its own.
 //
 // - CountAside counts rows on a connection of its own on a thread of its own, while the
 //   user-interface thread goes on answering (a title check of a save over a table of a million
@@ -63,12 +65,39 @@ public:
     bool read(qint64 offset, char* into, qint64 n, QString* error) const;
 
 private:
-    StoredBlob(sqlite3* db, sqlite3_blob* blob, qint64 size, QString path);
+    friend class StoredBlobReader;
+    StoredBlob(sqlite3* db, sqlite3_blob* blob, qint64 size, QString path, bool ownsConnection = true);
     void release();
     sqlite3* m_db = nullptr;
     sqlite3_blob* m_blob = nullptr;
     qint64 m_size = 0;
     QString m_path;  // for error texts
+    // Whether the connection is the value's own (closed with it) or a reader's (whose read
+    // transaction it ends).
+    bool m_ownsConnection = true;
+};
+
+// The values of one column read row after row on one read-only connection, opened once: for a run
+// over many rows (every stored picture written out), where a connection opened for each row costs
+// more than the reading. Each value is read in a read transaction of its own, begun by open and
+// ended with the value, so other connections commit between two of them. One value at a time:
+// the one open ends before the next is opened. Names are checked as StoredBlob::Open checks them;
+// throws DbError as it does.
+class StoredBlobReader {
+public:
+    StoredBlobReader(DbKind kind, const QString& table, const QString& column, int busyMs);
+    ~StoredBlobReader();
+    StoredBlobReader(const StoredBlobReader&) = delete;
+    StoredBlobReader& operator=(const StoredBlobReader&) = delete;
+    // The value of the row whose id is `id`, as StoredBlob::Open gives it.
+    std::optional<StoredBlob> open(qint64 id);
+
+private:
+    [[noreturn]] void fail(const QString& sql);
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_lookup = nullptr;
+    QByteArray m_table, m_column;
+    QString m_sql, m_path;
 };
 
 // One statement for RunOnOwnConnection: made on the calling thread (names checked there), plain

@@ -1,6 +1,10 @@
 #include "knowledge/knowledge_category_delete.h"
 
 #include <QSqlRecord>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <utility>
 
 #include "app/globals.h"
 #include "app/wait_aside.h"
@@ -51,9 +55,32 @@ bool DeleteAlone(const KnowledgeCategoryToDelete& what)
     return true;
 }
 
-// Items deleted per transaction of mode "1": few enough that the write lock is let go after a
-// fraction of another workstation's busy wait (some 0.1-0.3 s), however many the category holds.
-constexpr int kItemsPerDeletePart = 20000;
+// Items deleted per transaction of mode "1": few enough that the write lock is held some tens of
+// milliseconds (each row's delete also writes the file's log of changed rows), not a good part
+// of another workstation's busy wait, however many the category holds.
+constexpr int kItemsPerDeletePart = 4000;
+
+// How often the window's thread looks for parts committed meanwhile.
+constexpr int kPartPollMs = 10;
+
+// The parts committed by the delete's thread whose items have not yet left the views.
+class CommittedParts {
+public:
+    void add(const QList<KnowledgeItemRef>& items)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_items += items;
+    }
+    QList<KnowledgeItemRef> take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_items, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<KnowledgeItemRef> m_items;
+};
 
 // Mode "1": the items, then the small categories and the category. The items go in parts, each a
 // transaction of its own that takes the write lock first, reads its items and deletes them by
@@ -61,16 +88,19 @@ constexpr int kItemsPerDeletePart = 20000;
 // left of the items together with the categories. At every commit the file is whole: the
 // category with fewer items, or the category gone with every item it held (one added meanwhile
 // by another workstation included). Runs on a connection and a thread of its own while the
-// window paints and answers (the user's input waits). `removed` gets the items of each part
-// committed, also when a later part fails (and the failure is thrown).
-void DeleteWithChildren(const KnowledgeCategoryToDelete& what, QList<KnowledgeItemRef>& removed)
+// window paints and answers (the user's input waits); `committed` is called on the window's
+// thread with the items of the parts committed since it was last called, as they come and once
+// more at the end, also when a later part fails (and the failure is thrown).
+void DeleteWithChildren(const KnowledgeCategoryToDelete& what,
+                        const std::function<void(const QList<KnowledgeItemRef>&)>& committed)
 {
     const QString items = IsBig(what) ? QStringLiteral("goodsid in (select id from goods where typeid=?)")
                                       : QStringLiteral("goodsid=?");
     const QString part =
         QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" limit ?");
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    WaitAside([&] {
+    CommittedParts parts;
+    std::future<void> work = std::async(std::launch::async, [&] {
         for (bool last = false; !last;) {
             JointCommitConnection t(DbKind::Shared, std::nullopt, busyMs);
             t.beginWrite();
@@ -93,18 +123,41 @@ void DeleteWithChildren(const KnowledgeCategoryToDelete& what, QList<KnowledgeIt
                     t.write(DbKind::Shared, QStringLiteral("delete from knowledge where id=?"), {item.id.toLongLong()});
             }
             t.commit();
-            removed += found;
+            parts.add(found);
         }
     });
+    const auto follow = [&] {
+        if (const QList<KnowledgeItemRef> done = parts.take(); !done.isEmpty())
+            committed(done);
+    };
+    WaitAsideUntil(
+        [&] {
+            follow();
+            return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        kPartPollMs);
+    follow();
+    work.get();
 }
 
-void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItemRef>& items, MainViewSet* views)
+// The rows of a part's items leave the lists as the part is committed; their common nodes and
+// the category's node with its branch leave the tree together at the end (each removal from the
+// tree has the view lay out all its rows again).
+void PatchLists(const QList<KnowledgeItemRef>& items, MainViewSet* views)
+{
+    if (views)
+        RemoveKnowledgeRowsFromMainViews(*views, items);
+}
+
+void PatchTree(const KnowledgeCategoryToDelete& what, const QStringList& commonNodes, bool categoryGone,
+               MainViewSet* views)
 {
     if (!views)
         return;
-    RemoveKnowledgeFromMainViews(*views, items);
-    RemoveTreeNode(views->tree,
-                   what.nodeKey.isEmpty() ? KnowledgeCategoryNodeKey(what.level, what.id) : what.nodeKey);
+    QStringList nodes = commonNodes;
+    if (categoryGone)
+        nodes << (what.nodeKey.isEmpty() ? KnowledgeCategoryNodeKey(what.level, what.id) : what.nodeKey);
+    RemoveTreeNodes(views->tree, nodes);
 }
 
 void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews& out)
@@ -174,7 +227,10 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
 {
     if (IsBig(what) && userGrade == 0)
         return CategoryDeleteResult::NotAllowed;
-    QList<KnowledgeItemRef> items;
+    // The common nodes of the items deleted so far: only those are kept till the end (the items
+    // themselves leave the lists part by part, and a list of all of them grown on the window's
+    // thread was copied anew at each growth).
+    QStringList commonNodes;
     if (mode == Settings::CategoryDelete::RefuseWhileFilled) {
         if (CountShared(IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
                                     : QStringLiteral("select count(0) from knowledge where goodsid=?"),
@@ -193,17 +249,19 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
         if (!dialogue.confirm(texts.confirmDeleteWithRecords))
             return CategoryDeleteResult::Declined;
         try {
-            DeleteWithChildren(what, items);
+            DeleteWithChildren(what, [&](const QList<KnowledgeItemRef>& part) {
+                commonNodes += CommonNodeKeys(part);
+                PatchLists(part, views.views);
+            });
         } catch (...) {
-            // The parts committed before the failure are gone from the file: from the lists too.
-            if (views.views && !items.isEmpty())
-                RemoveKnowledgeFromMainViews(*views.views, items);
+            // The parts committed before the failure are gone from the file: from the tree too.
+            PatchTree(what, commonNodes, false, views.views);
             throw;
         }
     } else {
         return CategoryDeleteResult::NothingAsked;
     }
-    PatchViews(what, items, views.views);
+    PatchTree(what, commonNodes, true, views.views);
     PatchBars(what, views);
     return CategoryDeleteResult::Deleted;
 }

@@ -10,13 +10,16 @@
 //   one transaction, so a child added meanwhile refuses the delete instead of being orphaned.
 // - "1": one question, then the items, the small categories and the category are deleted on a
 //   connection and a thread of their own while the window answers: the items in parts of some
-//   20,000, each a transaction that takes the write lock first (so that other workstations'
-//   commits get through between them), the last part with the categories, so that the file never
-//   holds the category's items without it or the category half gone. Only after the last commit
-//   do the views change: each item leaves the main views, the category's tree node goes with its
-//   children. A failure rolls back its own part, throws DbError (the caller's error boundary
-//   reports it) and changes no bar; the items of the parts committed before it leave the main
-//   views, and the category stays with the rest.
+//   4,000, each a transaction that takes the write lock first (so that other workstations'
+//   commits get through between them; their programs take the rows gone in from the file's log
+//   of changed rows), the last part with the categories, so that the file never
+//   holds the category's items without it or the category half gone. The views follow the
+//   commits on the window's thread while it waits: a part's items leave the lists as it is
+//   committed; after the last commit their common nodes and the category's tree node with its
+//   children leave the tree at once (the tree is laid out again once, not once a part). A failure
+//   rolls back its own part, throws DbError (the caller's error boundary reports it) and changes
+//   no bar; the items of the parts committed before it leave the main views, and the category
+//   stays with the rest.
 // - any other value: nothing is asked and nothing deleted.
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 
 #include "app/chosen_file.h"
 #include "app/picture_budget.h"
@@ -120,16 +121,26 @@ StoredPicturesExport ExportStoredPictures(const PictureStore& store)
                                              : r.value(1).toString()});
                         });
         std::sort(rows.begin(), rows.end());
+        // One connection for every picture, each read on its own. A copy is a cache file, never
+        // flushed to the disk one by one: it is compared with its row before any use, and written
+        // again when it differs (a copy cut short by a crash included).
+        std::optional<StoredBlobReader> reader;
         for (const auto& [id, extname] : std::as_const(rows)) {
             ++result.pictures;
             const QString path = StoredPictureCachePath(store, id, extname);
             if (path.isEmpty() || QFileInfo::exists(path))
                 continue;
+            if (!reader)
+                reader.emplace(store.db, store.table, store.pictureColumn, CurrentDbBusyTimeouts().atWorkMs);
+            const std::optional<StoredBlob> blob = reader->open(id);
+            if (!blob || blob->size() == 0)
+                continue;
             QString error;
-            switch (EnsureStoredCacheFile(path, store.db, store.table, store.pictureColumn, id, &error)) {
-            case StoredCache::Ready: ++result.written; break;
-            case StoredCache::Empty: break;
-            case StoredCache::Failed: throw NumberedError(kPictureCacheWriteError, error);
+            switch (CreateCacheFile(path, BlobSource(*blob), &error)) {
+            case NewCacheFile::Written:
+            case NewCacheFile::AlreadyThere: ++result.written; break;
+            case NewCacheFile::HeldByOther: break;  // another program's file came meanwhile: kept
+            case NewCacheFile::Failed: throw NumberedError(kPictureCacheWriteError, error);
             }
         }
         return result;

@@ -29,7 +29,9 @@
 #include "app/system_hooks.h"
 #include "data/database.h"
 #include "data/db_schema.h"
+#include "data/own_connection.h"
 #include "data/sqlite_error_text.h"
+#include "busy_writer.h"
 #include "db_settings.h"
 #include "orphan_rows.h"
 #include "other_connection.h"
@@ -800,6 +802,31 @@ bool HasLatinLetter(const QString& text)
 // SQLite's failures reach the user in Chinese, with SQLite's number where the message puts it:
 // each code SQLite knows has a text of its own (an extended code that of its primary code), and
 // a code it does not know keeps SQLite's text after a Chinese lead-in.
+// Stored values read in turn on one connection: each row's value whole, nothing for a row gone or
+// a Null value, and between two values nothing is held, so another connection commits without
+// waiting; a name the schema does not know is refused.
+TEST_F(DatabaseTest, StoredValuesAreReadInTurnOnOneConnection)
+{
+    const QByteArray big(300 * 1024, 'b');
+    const qint64 a = InsertRowShared("knowledge", {{"name", "a"}, {"pic", QByteArray("one")}});
+    const qint64 b = InsertRowShared("knowledge", {{"name", "b"}});
+    const qint64 c = InsertRowShared("knowledge", {{"name", "c"}, {"pic", big}});
+    StoredBlobReader reader(DbKind::Shared, "knowledge", "pic", 1000);
+    const auto whole = [](const std::optional<StoredBlob>& blob) {
+        QByteArray bytes(blob ? blob->size() : 0, '\0');
+        QString error;
+        EXPECT_TRUE(!blob || blob->read(0, bytes.data(), bytes.size(), &error)) << qPrintable(error);
+        return bytes;
+    };
+    EXPECT_EQ(whole(reader.open(a)), QByteArray("one"));
+    EXPECT_FALSE(reader.open(b).has_value());
+    EXPECT_FALSE(reader.open(c + 100).has_value());
+    EXPECT_TRUE(qvtest::CommitWithoutWaiting(SharedDbPath(), "读取之间"));
+    EXPECT_EQ(whole(reader.open(c)), big);
+    EXPECT_TRUE(qvtest::CommitWithoutWaiting(SharedDbPath(), "读取之后"));
+    EXPECT_THROW(StoredBlobReader(DbKind::Shared, "knowledge", "nosuchcolumn", 1000), DbError);
+}
+
 TEST(SqliteErrorTextTest, EachCodeHasAChineseText)
 {
     struct Case {

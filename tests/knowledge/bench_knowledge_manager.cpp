@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -289,6 +291,49 @@ void ExportAll(benchmark::State& state)
     state.counters["written"] = result.written;
 }
 BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "生成所有图片" into an empty cache folder beside its floor from the same run: the same pictures
+// read with one statement on one connection and each written to a file of its own in an empty
+// folder, as a short script does it. Goal: at most 1.5 times the floor.
+void ExportAllBesideFloor(benchmark::State& state)
+{
+    DbWithPictures();
+    const QString floorFolder = CacheFolderPath(CacheFolder::Pictures) + QStringLiteral("-floor");
+    double floorMs = 0, exportMs = 0;
+    int floorFiles = 0;
+    KnowledgeExport result;
+    for (auto _ : state) {
+        for (const QString& folder : {floorFolder, CacheFolderPath(CacheFolder::Pictures)}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+        QElapsedTimer t;
+        t.start();
+        floorFiles = 0;
+        for (const QSqlRecord& r : QueryRowsShared("select id, extname, pic from knowledge where typeof(pic)<>'null'")) {
+            QFile out(floorFolder + QLatin1Char('/') + r.value(0).toString() + QLatin1Char('.') + r.value(1).toString());
+            if (out.open(QIODevice::WriteOnly) && out.write(r.value(2).toByteArray()) > 0)
+                ++floorFiles;
+        }
+        floorMs += double(t.nsecsElapsed()) / 1e6;
+        t.start();
+        result = ExportKnowledgePictures();
+        exportMs += double(t.nsecsElapsed()) / 1e6;
+    }
+    floorMs /= double(state.iterations());
+    exportMs /= double(state.iterations());
+    QDir(floorFolder).removeRecursively();
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = exportMs / floorMs;
+    std::printf("生成所有图片: %d pictures written in %.0f ms, the floor (%d written by one statement) %.0f ms: "
+                "%.2fx (goal 1.5x)%s\n",
+                result.written, exportMs, floorFiles, floorMs, exportMs / floorMs,
+                exportMs > 1.5 * floorMs ? "  MISSED" : "");
+    std::fflush(stdout);
+    if (result.written != floorFiles)
+        state.SkipWithError("not every picture was written");
+}
+BENCHMARK(ExportAllBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same once every copy is there: every picture counted, none read.
 void ExportNoneMissing(benchmark::State& state)

@@ -15,6 +15,7 @@
 
 #include "app/globals.h"
 #include "busy_writer.h"
+#include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "data/own_connection.h"
 #include "knowledge/goods_store.h"
@@ -264,6 +265,35 @@ TEST_F(CategoryDeleteTest, AFullCategoryGoesAsideInPartsThatLetOthersIn)
     EXPECT_TRUE(handledDuringDelete) << "the window's thread stood still through the delete";
     EXPECT_EQ(refused.load(), 0);
     EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), 1);
+    EXPECT_EQ(State(), kBigGone);
+}
+
+// The parts of a big delete are taken in by another workstation's program from the file's log of
+// changed rows: a teammate's catalogue of the items that looks after every third part, more rows
+// than it reads back by id (beside another connection's commit, so that only the log tells it
+// which rows changed), never reads the table whole again, and ends holding the items the file
+// holds.
+TEST_F(CategoryDeleteTest, TeammatesTakeEachPartInFromTheLog)
+{
+    ExecuteSharedSql("insert into knowledge (name, goodsid) select 'm' || x, ? from (with recursive n(x) as "
+                     "(select 1 union all select x + 1 from n where x < 25000) select x from n)",
+                     {ids["甲二"]});
+    Catalogue teammate;
+    teammate.Snapshot({CatalogueTable::Knowledge});
+    const int reads = teammate.TableReadsHere(CatalogueTable::Knowledge);
+    int commits = 0, looks = 0;
+    g_ownWriteCommitted = [&] {
+        if (++commits % 3 != 0)
+            return;
+        ASSERT_TRUE(qvtest::CommitWithoutWaiting(SharedDbPath(), "另一个程序"));
+        teammate.Snapshot({CatalogueTable::Knowledge});
+        ++looks;
+    };
+    EXPECT_EQ(Delete(Level::Big, "甲", "1", true), Result::Deleted);
+    g_ownWriteCommitted = {};
+    EXPECT_GE(looks, 2);
+    EXPECT_EQ(teammate.TableReadsHere(CatalogueTable::Knowledge), reads) << "a part was read as the whole table";
+    EXPECT_EQ(teammate.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size(), 1u);
     EXPECT_EQ(State(), kBigGone);
 }
 

@@ -103,6 +103,8 @@ public:
     void rekey(int id, const QString& key);
     // Takes node `id` out with its branch.
     void remove(int id);
+    // Takes the children of `parent` in rows first..last out, each with its branch.
+    void removeRows(int parent, int first, int last);
 
 private:
     struct Kids {
@@ -167,6 +169,10 @@ public:
     void set(int id, const TreeNodeData& n);
     void rekey(int id, const QString& key);
     void remove(int id);
+    // Takes the nodes out, each with its branch (none inside another's): the siblings in
+    // neighbouring rows as one removal, so that the view and the model's persistent indexes are
+    // told once for a run of them rather than once a node.
+    void remove(std::vector<int> ids);
 
 private:
     QIcon Icon(int image) const;

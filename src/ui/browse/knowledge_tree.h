@@ -101,6 +101,7 @@ public:
     void setNode(int index, const TreeNodeData& node) override;
     void setNodeKey(int index, const QString& key) override;
     void removeNode(int index) override;
+    void removeNodes(const QList<int>& indexes) override;
     void makeVisible(int index) override;
     int indexOfKey(const QString& key) const override;
     QModelIndex item(int index) const;

@@ -1,5 +1,7 @@
 // The model over a tree's store, and the view that shows it.
 #include <QTreeView>
+#include <algorithm>
+#include <vector>
 
 #include "app/heap_release.h"
 #include "app/qt_edge.h"
@@ -179,6 +181,29 @@ void KnowledgeTreeModel::remove(int id)
     beginRemoveRows(indexOf(parent), row, row);
     m_store->remove(id);
     endRemoveRows();
+}
+
+void KnowledgeTreeModel::remove(std::vector<int> ids)
+{
+    // By parent, and within a parent from the last row up, so that the runs still to go keep
+    // their rows.
+    std::sort(ids.begin(), ids.end(), [this](int a, int b) {
+        const TreeStore::Record &x = m_store->rec(a), &y = m_store->rec(b);
+        return x.parent != y.parent ? x.parent < y.parent : x.row > y.row;
+    });
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (size_t i = 0; i < ids.size();) {
+        const int parent = m_store->rec(ids[i]).parent;
+        const int last = m_store->rec(ids[i]).row;
+        int first = last;
+        size_t j = i + 1;
+        for (; j < ids.size() && m_store->rec(ids[j]).parent == parent && m_store->rec(ids[j]).row == first - 1; ++j)
+            --first;
+        beginRemoveRows(indexOf(parent), first, last);
+        m_store->removeRows(parent, first, last);
+        endRemoveRows();
+        i = j;
+    }
 }
 
 }  // namespace treedetail

@@ -3,7 +3,9 @@
 // While a fill's whole tree is being made, a patch changes the nodes shown and skips the nodes not
 // there yet, as it skips any missing node; a whole tree made from a list begun before the patch
 // is then made again from a list read after it (which has its change).
+#include <QSet>
 #include <QTreeView>
+#include <vector>
 
 #include "browse/tree_model.h"
 #include "ui/browse/browse_views_internal.h"
@@ -109,6 +111,31 @@ void KnowledgeTreePatch::removeNode(int index)
         treedetail::NotePatch(m_tree);
         treedetail::KnowledgeTreeModel::Of(m_tree)->remove(id);
     }
+}
+
+void KnowledgeTreePatch::removeNodes(const QList<int>& indexes)
+{
+    treedetail::KnowledgeTreeModel* model = treedetail::KnowledgeTreeModel::Of(m_tree);
+    if (!model)
+        return;
+    QSet<int> going;
+    for (int index : indexes)
+        if (const int id = treedetail::IdAt(m_tree, index); id >= 0)
+            going.insert(id);
+    // A node inside the branch of another that goes goes with it.
+    const treedetail::TreeStore& store = model->store();
+    std::vector<int> ids;
+    for (int id : std::as_const(going)) {
+        bool inside = false;
+        for (int p = store.rec(id).parent; p != treedetail::TreeStore::kRoot && !inside; p = store.rec(p).parent)
+            inside = going.contains(p);
+        if (!inside)
+            ids.push_back(id);
+    }
+    if (ids.empty())
+        return;
+    treedetail::NotePatch(m_tree);
+    model->remove(std::move(ids));
 }
 
 void KnowledgeTreePatch::makeVisible(int index)

@@ -378,10 +378,20 @@ void TreeStore::rekey(int id, const QString& key)
 
 void TreeStore::remove(int id)
 {
-    const int parent = rec(id).parent;
-    const int size = Size(id);
-    // The branch's records go: their keys out of the index, their room left unused.
-    std::vector<int> going{id};
+    removeRows(rec(id).parent, rec(id).row, rec(id).row);
+}
+
+void TreeStore::removeRows(int parent, int first, int last)
+{
+    // The branches' records go: their keys out of the index, their room left unused.
+    std::vector<int> going;
+    int size = 0;
+    {
+        const std::vector<int>& siblings = m_kids.find(parent)->ids;
+        going.assign(siblings.begin() + first, siblings.begin() + last + 1);
+    }
+    for (int g : going)
+        size += Size(g);
     for (size_t i = 0; i < going.size(); ++i) {
         const int g = going[i];
         if (const auto kids = m_kids.find(g); kids != m_kids.end()) {
@@ -414,11 +424,10 @@ void TreeStore::remove(int id)
             m_images.remove(g);
         r.keyAside = r.tagAside = r.imageAside = 0;
     }
-    auto kids = m_kids.find(parent);
-    std::vector<int>& siblings = kids->ids;
-    const int row = int(std::find(siblings.begin(), siblings.end(), id) - siblings.begin());
-    siblings.erase(siblings.begin() + row);
-    for (size_t i = size_t(row); i < siblings.size(); ++i)
+    // Found again: the erasures above may have moved the hash's entries.
+    std::vector<int>& siblings = m_kids.find(parent)->ids;
+    siblings.erase(siblings.begin() + first, siblings.begin() + last + 1);
+    for (size_t i = size_t(first); i < siblings.size(); ++i)
         m_recs[size_t(siblings[i])].row = int(i);
     for (int it = parent;; it = rec(it).parent) {
         auto k = m_kids.find(it);

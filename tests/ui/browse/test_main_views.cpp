@@ -893,6 +893,56 @@ TEST(MainViewPatches, RemoveManyRowsAndNodes)
     EXPECT_EQ(tree.keys(), (QStringList{"I2", "T201", "G2"}));
 }
 
+// The nodes of a big category's delete removed at once from the knowledge tree: the common items'
+// nodes in runs of neighbouring rows (and one alone), a node whose category goes too, and the big
+// category with its branch. The view and the model's persistent indexes hear of each run once,
+// not of each node (a removal that tells them node by node held the window for seconds at a
+// million rows), and the nodes left are found where they are.
+TEST(MainViewPatches, KnowledgeTreeRemovesNeighbouringNodesAsOneRun)
+{
+    QList<TreeNodeData> rows{{"I1", "", "常用", 1, {}, true}};
+    for (int c = 1; c <= 60; ++c)
+        rows << TreeNodeData{QString("C%1").arg(c), "I1", QString("c%1").arg(c), 7};
+    rows << TreeNodeData{"I2", "", "知识", 2, {}, true};
+    for (int t = 1; t <= 2; ++t) {
+        rows << TreeNodeData{QString("T20%1").arg(t), "I2", QString("大类%1").arg(t), 5, {}, true};
+        for (int g = 0; g < 3; ++g) {
+            const QString small = QString("G%1").arg(t * 10 + g);
+            rows << TreeNodeData{small, QString("T20%1").arg(t), small, 6, {}, true};
+            for (int k = 0; k < 5; ++k)
+                rows << TreeNodeData{QString("K%1").arg(t * 100 + g * 10 + k), small, "k", 7};
+        }
+    }
+    KnowledgeTree tree;
+    tree.resize(200, 400);
+    tree.show();
+    FillKnowledgeTree(&tree, rows, {});
+    QCoreApplication::processEvents();
+    KnowledgeTreePatch patch(&tree, {});
+    int told = 0;
+    QObject::connect(tree.model(), &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++told; });
+    QStringList keys, gone;
+    for (int c = 11; c <= 30; ++c)  // a run
+        keys << QString("C%1").arg(c);
+    for (int c = 41; c <= 50; ++c)  // another, given from its end
+        keys.prepend(QString("C%1").arg(c));
+    keys << "C55" << "K111" << "T201" << "K999";  // one alone, a node inside the big category, a key not there
+    gone = keys;
+    gone.removeAll("K999");
+    EXPECT_EQ(RemoveTreeNodes(&patch, keys), 33);
+    EXPECT_EQ(told, 4);  // two runs, one alone, the big category
+    for (const TreeNodeData& n : rows)
+        if (n.parentKey == "T201" || n.key.startsWith("K1"))
+            gone << n.key;
+    QStringList left;
+    for (const TreeNodeData& n : rows)
+        if (!gone.contains(n.key))
+            left << n.key;
+    EXPECT_EQ(qvtest::AllKeys(&tree), left);
+    ExpectFoundAsWalked(tree, patch, gone);
+    EXPECT_TRUE(tree.isExpanded(qvtest::NodeOfKey(&tree, "G20").index()));
+}
+
 TEST_F(BrowseDbTest, HideLittleTypeBarForType)
 {
     FakeLittleBar bar;
