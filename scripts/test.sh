@@ -32,6 +32,7 @@ allowed_skips=(
   "FileErrors.AFullOrReadOnlyDiskReadsAsOneMessageOnEveryRoadThatWrites|needs a file system of its own (a mount namespace)"
   "DatabaseTest.AFileThatMayOnlyBeReadSaysSoInOneSentence|needs a mount namespace of its own"
   "SenderTest.ASendFromAFileThatMayOnlyBeReadPastesWithoutABox|needs a mount namespace of its own"
+  "BrowseDbTest.ATypeUseCountOnAFileThatMayOnlyBeReadIsSkipped|needs a mount namespace of its own"
 )
 check_skips() {
   python3 "$root/tools/skipped_tests.py" "$1/Testing/Temporary/LastTest.log" ${allowed_skips[@]+"${allowed_skips[@]}"}
