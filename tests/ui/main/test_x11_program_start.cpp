@@ -12,9 +12,11 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "app/settings_file.h"
 #include "data/database.h"
+#include "other_connection.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "x11_tools.h"
@@ -157,7 +159,8 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
 }
 
 // DatabasePath names the folder of the shared file: the program starts on the file there and makes
-// no new one in its own folder (it would, were the setting not heard).
+// no new one in its own folder (it would, were the setting not heard), also when a line above it
+// is neither a section nor a key.
 TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
 {
     QTemporaryDir shared;
@@ -177,7 +180,8 @@ TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
         text = f.readAll();
     }
     ASSERT_TRUE(text.contains("\r\nDatabasePath=\r\n"));
-    text.replace("\r\nDatabasePath=\r\n", "\r\nDatabasePath=" + QFile::encodeName(shared.path()) + "\r\n");
+    text.replace("\r\nDatabasePath=\r\n",
+                 "\r\n[[[broken section\r\nDatabasePath=" + QFile::encodeName(shared.path()) + "\r\n");
     {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -190,6 +194,79 @@ TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
     EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
     program.kill();
     program.waitForFinished(5000);
+}
+
+// A program folder that has started before (it holds config.ini) and lacks the shared file gets no
+// new empty one: the start says the file is missing and ends once the user has read it.
+TEST(ProgramStart, AFolderThatStartedBeforeGetsNoNewSharedFile)
+{
+    qvtest::TempProgramFolder folder;
+    WriteDefaultConfig("config.ini");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString box;
+    QV_WAIT_FOR(program.state() != QProcess::Running || !(box = WindowsOf(program.processId(), "Quorvel")).isEmpty(),
+                "the failure box on the screen");
+    EXPECT_TRUE(WindowsNamed("Quorvel(Tandemyx)").isEmpty()) << "a main window";
+    EXPECT_FALSE(QFile::exists(folder.file("corvix.dll"))) << "a new shared file in the program folder";
+    QV_WAIT_FOR(program.state() != QProcess::Running || FocusedWindow() == box, "the keyboard focus in the box");
+    ASSERT_TRUE(qvtest::Xdo({"key", "Return"}));
+    QV_WAIT_FOR(program.state() == QProcess::NotRunning, "the program ended after the answer");
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(folder.file("corvix.dll")));
+}
+
+// Another workstation holds the shared file while the program starts: the start waits in a window
+// of its own, not a box that ends it, and goes on by itself once the file is free; or the user
+// ends the program there with 退出.
+TEST(ProgramStart, AStartBesideAHeldSharedFileWaitsUntilItIsFreeOrTheUserQuits)
+{
+    qvtest::TempProgramFolder folder;
+    EnsureDatabases();
+    WriteDefaultConfig("config.ini");
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "退出" : "the file let go");
+        auto holder = std::make_unique<qvtest::OtherConnection>(folder.file("corvix.dll"));
+        ASSERT_EQ(holder->run("BEGIN EXCLUSIVE"), "");
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const qint64 pid = program.processId();
+        QString waiting;
+        QV_WAIT_FOR(program.state() != QProcess::Running || !(waiting = WindowsOf(pid, "Quorvel")).isEmpty(),
+                    "the waiting window on the screen");
+        ASSERT_EQ(program.state(), QProcess::Running);
+        if (quit) {
+            // The pointer on 退出 (btnQuit at 1900, 1170 twips, 1000 x 375, 15 twips a pixel).
+            QProcess where;
+            where.start("xdotool", {"getwindowgeometry", "--shell", waiting});
+            ASSERT_TRUE(where.waitForFinished(5000));
+            int x = -1, y = -1;
+            for (const QString& line : QString::fromUtf8(where.readAllStandardOutput()).split('\n')) {
+                if (line.startsWith("X="))
+                    x = line.mid(2).toInt();
+                if (line.startsWith("Y="))
+                    y = line.mid(2).toInt();
+            }
+            ASSERT_GE(x, 0);
+            ASSERT_TRUE(qvtest::ClickAt(QPoint(x + (1900 + 500) / 15, y + (1170 + 187) / 15)));
+            QV_WAIT_FOR(program.state() == QProcess::NotRunning, "the program ended by 退出");
+            EXPECT_EQ(program.exitCode(), 0);
+        } else {
+            EXPECT_TRUE(WindowsNamed("Quorvel(Tandemyx)").isEmpty()) << "a main window on a held file";
+            holder.reset();
+            QString main;
+            QV_WAIT_FOR(program.state() != QProcess::Running || !(main = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
+                        "the main window once the file is free");
+            EXPECT_FALSE(main.isEmpty()) << "the program ended";
+            EXPECT_TRUE(WindowsOf(pid, "Quorvel").isEmpty()) << "the waiting window stayed";
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
 }
 
 }  // namespace
