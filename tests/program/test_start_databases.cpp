@@ -97,7 +97,12 @@ TEST_F(StartDatabases, AHeldFileIsWaitedForInAWindowThatSaysSoAndTheStartGoesOnO
         SCOPED_TRACE(c.line.toStdString());
         ASSERT_NO_FATAL_FAILURE(Hold(c.kind));
         // The other workstation lets the file go while the window shows.
-        WhileTheStartWaits watch(holder, [this](frmStartWait&) { holder.reset(); });
+        WhileTheStartWaits watch(holder, [this, &c](frmStartWait& window) {
+            if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))  // what the user sees
+                window.grab().save(qvtest::ShotDir() + (c.kind == DbKind::Shared ? "/start_wait_shared.png"
+                                                                                 : "/start_wait_personal.png"));
+            holder.reset();
+        });
         EXPECT_TRUE(OpenDatabasesAtStart(FolderStart::Again));
         EXPECT_TRUE(watch.seen);
         EXPECT_EQ(watch.line, c.line);
