@@ -99,8 +99,8 @@ TEST_F(StartDatabases, AHeldFileIsWaitedForInAWindowThatSaysSoAndTheStartGoesOnO
         // The other workstation lets the file go while the window shows.
         WhileTheStartWaits watch(holder, [this, &c](frmStartWait& window) {
             if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))  // what the user sees
-                window.grab().save(qvtest::ShotDir() + (c.kind == DbKind::Shared ? "/start_wait_shared.png"
-                                                                                 : "/start_wait_personal.png"));
+                window.grab().save(qvtest::ShotDir() +
+                                   (c.kind == DbKind::Shared ? "/start_wait_shared.png" : "/start_wait_personal.png"));
             holder.reset();
         });
         EXPECT_TRUE(OpenDatabasesAtStart(FolderStart::Again));
@@ -119,9 +119,8 @@ TEST_F(StartDatabases, AHeldFileIsWaitedForInAWindowThatSaysSoAndTheStartGoesOnO
 TEST_F(StartDatabases, QuitInTheWaitingWindowEndsTheStart)
 {
     ASSERT_NO_FATAL_FAILURE(Hold(DbKind::Shared));
-    WhileTheStartWaits watch(holder, [](frmStartWait& window) {
-        emit window.findChild<XPCmdButton*>("btnQuit")->Click();
-    });
+    WhileTheStartWaits watch(holder,
+                             [](frmStartWait& window) { emit window.findChild<XPCmdButton*>("btnQuit")->Click(); });
     EXPECT_FALSE(OpenDatabasesAtStart(FolderStart::Again));
     EXPECT_TRUE(watch.seen);
     EXPECT_TRUE(NoStartWindowLeft());

@@ -54,6 +54,18 @@ QString FocusedWindow()
     return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
 }
 
+// Starts the program on `folder` and waits until a window of it titled "Quorvel" (a box, or the
+// start's waiting window) is on the screen, into *window; *window stays "" when the program ended
+// first.
+void StartUntilWindowOf(QProcess& program, const QString& folder, QString* window, const char* what)
+{
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QV_QUORVEL_EXE, {"--folder", folder});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+    QV_WAIT_FOR(program.state() != QProcess::Running || !(*window = WindowsOf(pid, "Quorvel")).isEmpty(), what);
+}
+
 // A damaged database ends the program, but only after the user has seen why. The key that answered
 // the previous start's box is still down when the next start's box takes the focus: its repeats
 // must not answer the new box.
@@ -87,14 +99,10 @@ TEST(ProgramStart, DamagedDatabaseShowsTheFailureBoxUntilAnsweredStartAfterStart
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        const qint64 pid = program.processId();
         QString box;
-        QV_WAIT_FOR(program.state() != QProcess::Running || !(box = WindowsOf(pid, "Quorvel")).isEmpty(),
-                    "the failure box on the screen");
+        ASSERT_NO_FATAL_FAILURE(StartUntilWindowOf(program, folder.path(), &box, "the failure box on the screen"));
         ASSERT_FALSE(box.isEmpty()) << "the program ended without showing its failure box";
+        const qint64 pid = program.processId();
         QV_WAIT_FOR(program.state() != QProcess::Running || FocusedWindow() == box, "the keyboard focus in the box");
         // The previous answer's key repeats into the box for this while: 10 times the repeat delay.
         EXPECT_TRUE(qvtest::StaysTrue(
@@ -203,12 +211,9 @@ TEST(ProgramStart, AFolderThatStartedBeforeGetsNoNewSharedFile)
     qvtest::TempProgramFolder folder;
     WriteDefaultConfig("config.ini");
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-    ASSERT_TRUE(program.waitForStarted(10000));
     QString box;
-    QV_WAIT_FOR(program.state() != QProcess::Running || !(box = WindowsOf(program.processId(), "Quorvel")).isEmpty(),
-                "the failure box on the screen");
+    ASSERT_NO_FATAL_FAILURE(StartUntilWindowOf(program, folder.path(), &box, "the failure box on the screen"));
+    ASSERT_FALSE(box.isEmpty()) << "the program ended without showing its failure box";
     EXPECT_TRUE(WindowsNamed("Quorvel(Tandemyx)").isEmpty()) << "a main window";
     EXPECT_FALSE(QFile::exists(folder.file("corvix.dll"))) << "a new shared file in the program folder";
     QV_WAIT_FOR(program.state() != QProcess::Running || FocusedWindow() == box, "the keyboard focus in the box");
@@ -231,14 +236,11 @@ TEST(ProgramStart, AStartBesideAHeldSharedFileWaitsUntilItIsFreeOrTheUserQuits)
         auto holder = std::make_unique<qvtest::OtherConnection>(folder.file("corvix.dll"));
         ASSERT_EQ(holder->run("BEGIN EXCLUSIVE"), "");
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        const qint64 pid = program.processId();
         QString waiting;
-        QV_WAIT_FOR(program.state() != QProcess::Running || !(waiting = WindowsOf(pid, "Quorvel")).isEmpty(),
-                    "the waiting window on the screen");
+        ASSERT_NO_FATAL_FAILURE(
+            StartUntilWindowOf(program, folder.path(), &waiting, "the waiting window on the screen"));
         ASSERT_EQ(program.state(), QProcess::Running);
+        const qint64 pid = program.processId();
         if (quit) {
             // The pointer on 退出 (btnQuit at 1900, 1170 twips, 1000 x 375, 15 twips a pixel).
             QProcess where;
