@@ -52,6 +52,7 @@ public:
                                  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         return made;
     }
+
 private:
     // Writes into `path` until the disk takes no more.
     void Fill(const QByteArray& path)
