@@ -25,10 +25,14 @@ echo "test order: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
 # listed here with the reason it gives ("<Suite.Test, wildcards allowed>|<reason>"). The X11
 # tests skip without the xcb platform ("needs the xcb platform", "needs an X display"), which
 # tests/run-x11.sh always gives them, so a skip there means a broken display.
-# The full and read-only disk cases mount a small file system of their own, which a machine that
-# refuses a private mount namespace (a container without the right) cannot give them.
+# The full and read-only disk cases mount a small file system of their own (or a folder over
+# itself, read-only), which a machine that refuses a private mount namespace (a container without
+# the right) cannot give them.
 allowed_skips=(
   "FileErrors.AFullOrReadOnlyDiskReadsAsOneMessageOnEveryRoadThatWrites|needs a file system of its own (a mount namespace)"
+  "DatabaseTest.AFileThatMayOnlyBeReadSaysSoInOneSentence|needs a mount namespace of its own"
+  "SenderTest.ASendFromAFileThatMayOnlyBeReadPastesWithoutABox|needs a mount namespace of its own"
+  "BrowseDbTest.ATypeUseCountOnAFileThatMayOnlyBeReadIsSkipped|needs a mount namespace of its own"
 )
 check_skips() {
   python3 "$root/tools/skipped_tests.py" "$1/Testing/Temporary/LastTest.log" ${allowed_skips[@]+"${allowed_skips[@]}"}

@@ -30,6 +30,7 @@
 #include "platform/x11_desktop.h"
 #include "program/program_host.h"
 #include "program/program_menu_host.h"
+#include "program/start_databases.h"
 #include "program/view_windows.h"
 #include "settings/frm_login.h"
 #include "settings/frm_set.h"
@@ -130,13 +131,16 @@ int main(int argc, char** argv)
     startup.buildChatWindowTable = [&config] { BuildChatWindowTable(config); };
     // The settings are read by now: the database layer is handed the shared file's folder before
     // its first open (the settings window hands over a new one when it saves it).
-    startup.createMissingDatabases = [&config] {
+    startup.createMissingDatabases = [&config](bool firstStart) {
         SetSharedDbFolder(config.Text(SettingKey::DatabasePath));
-        EnsureDatabases();
+        return OpenDatabasesAtStart(firstStart ? FolderStart::First : FolderStart::Again);
     };
     startup.settings = &config;
-    if (RunStartupSequence(startup) != StartupResult::Ready)
-        return 1;
+    switch (RunStartupSequence(startup)) {
+    case StartupResult::Ready: break;
+    case StartupResult::Quit: return 0;
+    case StartupResult::ConfigMissing: return 1;
+    }
     // The current user: the operating-system account while Users is empty, else who signs in.
     if (!SignInAtStart(services, GivenStartupValues()))
         return 0;

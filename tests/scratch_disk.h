@@ -44,14 +44,16 @@ public:
     ScratchDisk& operator=(const ScratchDisk&) = delete;
     bool mounted() const { return m_mounted; }
 
-private:
     // A mount namespace of this thread's own, whose mounts reach no other: made on the first call.
+    // Threads this thread starts afterwards share it.
     static bool OwnNamespace()
     {
         static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
                                  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         return made;
     }
+
+private:
     // Writes into `path` until the disk takes no more.
     void Fill(const QByteArray& path)
     {
@@ -71,6 +73,36 @@ private:
     }
 
     QString m_folder;
+    bool m_mounted = false;
+};
+
+// An existing folder, with what it holds, made read-only for this thread (and the threads it starts
+// afterwards), the super-user included: the folder is mounted over itself read-only in the
+// thread's mount namespace (ScratchDisk::OwnNamespace). A file in it opened for writing is opened
+// for reading only, as on a share the user may only read. Taken away with the object; without the
+// right to mount, mounted() is false.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        if (!ScratchDisk::OwnNamespace() ||
+            ::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        m_bound = true;
+        m_mounted = ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_bound)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_bound = false;
     bool m_mounted = false;
 };
 

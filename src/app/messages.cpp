@@ -69,6 +69,8 @@ QString CaughtErrorText(const std::exception_ptr& error, const QString& label)
     try {
         std::rethrow_exception(error);
     } catch (const NumberedError& e) {
+        if (e.standsAlone())
+            return e.description();
         number = e.number();
         description = e.description();
     } catch (const std::bad_alloc&) {

@@ -45,9 +45,10 @@ QString FormatErrorMessage(int number, const QString& description);
 
 // The text of an exception caught at an error boundary: label & number & CR LF & "错误描述为：" &
 // description. A NumberedError (a database's among them: a file another workstation keeps locked,
-// named in the text) gives its own number and description; running out of memory the number 7 and
-// "内存不足"; any other standard exception the number 0 and InternalErrorText(), its what() written
-// to the log (the standard error) only; anything else the number 0 and "未知错误".
+// named in the text) gives its own number and description, or its description alone when that
+// stands alone (NumberedError::standsAlone); running out of memory the number 7 and "内存不足";
+// any other standard exception the number 0 and InternalErrorText(), its what() written to the
+// log (the standard error) only; anything else the number 0 and "未知错误".
 inline QString InternalErrorText()
 {
     return QStringLiteral("程序内部错误");

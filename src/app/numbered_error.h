@@ -18,8 +18,12 @@ public:
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
+    // The description is a whole sentence the user reads alone, without the number before it (a
+    // cause the user can act on, such as a file that may only be read).
+    bool standsAlone() const { return m_alone; }
 
 protected:
+    void SetStandsAlone() { m_alone = true; }
     // The text what() gives (logs): the description unless a subclass says more.
     void SetWhat(const QString& text) { m_what = text.toUtf8(); }
 
@@ -27,4 +31,5 @@ private:
     int m_number;
     QString m_description;
     QByteArray m_what;
+    bool m_alone = false;
 };

@@ -84,7 +84,9 @@ std::vector<Line> SplitLines(const QByteArray& bytes)
     return lines;
 }
 
-// The section name of a "[name]" line, or a null array when the line is no section header.
+// The section name of a "[name]" line, or a null array when the line is no section header. A
+// line that opens a bracket and never closes it ("[[[broken section") is no header: like any other
+// line that is no key, it is passed over, and the keys after it stay in the section they are in.
 QByteArray SectionName(const QByteArray& text)
 {
     // Most lines are keys: they are told apart by their first character, without a copy.
@@ -94,10 +96,10 @@ QByteArray SectionName(const QByteArray& text)
     if (first == text.size() || text[first] != '[')
         return QByteArray();
     QByteArray t = TrimBlanks(text);
-    if (!t.startsWith('['))
+    const qsizetype close = t.indexOf(']');
+    if (close < 0)
         return QByteArray();
-    qsizetype close = t.indexOf(']');
-    QByteArray name = TrimBlanks(QByteArrayView(t).sliced(1, (close < 0 ? t.size() : close) - 1));
+    QByteArray name = TrimBlanks(QByteArrayView(t).sliced(1, close - 1));
     if (name.isNull())
         name = QByteArray("");  // "[]" is a section header with an empty name
     return name;

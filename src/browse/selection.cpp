@@ -13,8 +13,13 @@ void IncrementTypeUseCount(const QString& table, const QString& id, const QStrin
     const DbKind kind = database == QLatin1String("1") ? DbKind::Shared : DbKind::Personal;
     // The table name goes into the statement, so it must be one of this database's tables.
     const DbTableDef& def = RequireSchemaTable(kind, table, false);
-    ExecuteSql(kind, QStringLiteral("update %1 set usetime=usetime+1 where id=?").arg(QLatin1String(def.name)),
-               {id.toLongLong()});
+    try {
+        ExecuteSql(kind, QStringLiteral("update %1 set usetime=usetime+1 where id=?").arg(QLatin1String(def.name)),
+                   {id.toLongLong()});
+    } catch (const DbError& e) {
+        if (!UseCounterSkipped(e))
+            throw;
+    }
 }
 
 void RestoreMenuSelection(BrowseSelection& now, const BrowseSelection& opened)

@@ -125,5 +125,6 @@ void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, 
 
 // Adds 1 to the usetime of a category row: "update <table> set usetime=usetime+1 where id=?" on
 // the shared database when database is "1", on the private one otherwise. The table must be a
-// table of that database (type, goods, simpletype, filetype, toolstype, personaltype).
+// table of that database (type, goods, simpletype, filetype, toolstype, personaltype). A file this
+// user may only read keeps the counter as it is, without a word (UseCounterSkipped).
 void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database);

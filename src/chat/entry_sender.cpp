@@ -150,11 +150,24 @@ void TakeOutOfViews(MainViewSet& views, const QString& key, UseCounter counter)
     }
 }
 
+// Runs a counter's statement on the paste queue's writer (see PostCounter). A file this user may
+// only read keeps its counters as they are, without a message at every send (UseCounterSkipped).
+void PostStatement(PasteQueue& paste, const OwnConnectionStatement& statement)
+{
+    const int busyMs = CurrentDbBusyTimeouts().atStartMs;
+    paste.writer().Post([statement, busyMs]() -> BackgroundWriter::Reply {
+        std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
+        if (!error || UseCounterSkipped(*error))
+            return {};
+        return [error = *error] { ShowProgramMessage(error.message()); };
+    });
+}
+
 // Hands the plan's counter to the paste queue's writer: the statement runs on a connection of its
 // own on the writer's thread, so that neither the paste nor the window waits for it (an update
 // rewrites the whole row, stored picture or document included: seconds for a large one) or for a
-// lock another workstation holds; it waits for such a lock as long as the start-up does, as no
-// one waits for it. It holds values only: the sender, its message boxes and the caller's callback
+// lock another workstation holds; it waits for such a lock long (DbBusyTimeouts::atStartMs), as
+// no one waits for it. It holds values only: the sender, its message boxes and the caller's callback
 // may all be gone when it runs, so a failure goes to the program's message seam. It writes only
 // into the database the pick was read from (`path`): when another database folder was chosen
 // meanwhile, or the file is gone, the row id means nothing there, and nothing is written or shown.
@@ -169,15 +182,8 @@ void PostCounter(PasteQueue& paste, UseCounter counter, const QString& key, DbKi
         ShowProgramMessage(e.message());
         return;
     }
-    if (!statement)
-        return;
-    const int busyMs = CurrentDbBusyTimeouts().atStartMs;
-    paste.writer().Post([statement = *statement, busyMs]() -> BackgroundWriter::Reply {
-        std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
-        if (!error)
-            return {};
-        return [error = *error] { ShowProgramMessage(error.message()); };
-    });
+    if (statement)
+        PostStatement(paste, *statement);
 }
 
 // Raises the plan's counter now (in the background, see PostCounter).
@@ -212,13 +218,7 @@ void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qi
         ShowProgramMessage(e.message());
         return;
     }
-    const int busyMs = CurrentDbBusyTimeouts().atStartMs;
-    paste.writer().Post([statement = *statement, busyMs]() -> BackgroundWriter::Reply {
-        std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
-        if (!error)
-            return {};
-        return [error = *error] { ShowProgramMessage(error.message()); };
-    });
+    PostStatement(paste, *statement);
 }
 
 int SendReadWaitMs()

@@ -88,7 +88,7 @@ inline const QString kSendUnreachableMessage = QStringLiteral("无法读取数�
 void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qint64 id);
 
 // How long a send waits for another workstation's lock on the file it reads its entry from: twice
-// the start-up's wait (10 s by default), so that a teammate's import of tens of thousands of rows
+// DbBusyTimeouts::atStartMs (10 s by default), so that a teammate's import of tens of thousands of rows
 // does not stop a reply.
 int SendReadWaitMs();
 

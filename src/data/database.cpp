@@ -43,14 +43,17 @@ void CountCommittedWrites(DbKind kind)
 // Whether the prepared statement `q` would write `schema` on a connection that holds only a read
 // lock on it (a transaction begun with BEGIN that has read, or a read still under way): SQLite
 // refuses the step up to the write lock at once, without its busy wait, while another connection
-// writes.
+// writes. A file this connection may only read is left to SQLite, which names that cause (its
+// write transactions are read transactions, BEGIN IMMEDIATE's too).
 bool HoldsOnlyReadLock(sqlite3* db, const QSqlQuery& q, const QString& schema)
 {
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
     if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return false;
     sqlite3_stmt* const stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
-    return stmt && !sqlite3_stmt_readonly(stmt) && sqlite3_txn_state(db, schema.toUtf8().constData()) == SQLITE_TXN_READ;
+    const QByteArray name = schema.toUtf8();
+    return stmt && !sqlite3_stmt_readonly(stmt) && sqlite3_db_readonly(db, name.constData()) == 0 &&
+           sqlite3_txn_state(db, name.constData()) == SQLITE_TXN_READ;
 }
 
 // The record of the transaction now beginning starts empty.
@@ -84,6 +87,8 @@ std::optional<DbOwnCommit> CommitRecord(DbKind kind, const QSqlDatabase& db)
 // which one another workstation keeps locked.
 DbError Named(DbKind kind, DbError error)
 {
+    if (IsReadOnlyDbError(error.number()))
+        return DbError::ReadOnlyFile(error.number(), QDir::toNativeSeparators(DbPath(kind)), error.sql());
     if (!dbdetail::IsBusy(error.number()))
         return error;
     return DbError(error.number(), dbdetail::DescribeFile(error.description(), DbPath(kind)), error.sql());
@@ -243,12 +248,15 @@ QSqlQuery DbSession::run(DbKind file, const QString& sql, const QVariantList& pa
 
 DbError DbSession::named(const DbError& error) const
 {
-    if (!m_attached || !dbdetail::IsBusy(error.number()))
+    const bool readOnly = IsReadOnlyDbError(error.number());
+    if (!m_attached || (!readOnly && !dbdetail::IsBusy(error.number())))
         return Named(m_kind, error);
-    // Either file may be the one locked.
-    return DbError(error.number(),
-                   error.description() + QStringLiteral("（") + QDir::toNativeSeparators(DbPath(m_kind)) +
-                       QStringLiteral("、") + QDir::toNativeSeparators(DbPath(*m_attached)) + QStringLiteral("）"),
+    // Either file may be the one locked, or the one that may only be read.
+    const QString files =
+        QDir::toNativeSeparators(DbPath(m_kind)) + QStringLiteral("、") + QDir::toNativeSeparators(DbPath(*m_attached));
+    if (readOnly)
+        return DbError::ReadOnlyFile(error.number(), files, error.sql());
+    return DbError(error.number(), error.description() + QStringLiteral("（") + files + QStringLiteral("）"),
                    error.sql());
 }
 

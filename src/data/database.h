@@ -20,10 +20,10 @@
 //   "错误描述为：" description with the program's caption "Quorvel", and the program ends
 //   (ShowSystemMessage/EndProgram of app/system_hooks.h). A missing file is never replaced by a
 //   new empty one, except by EnsureDatabases on first start.
-// - A file another workstation keeps locked (an import, a compaction) ends the program only at
-//   start-up (EnsureDatabases). During work the operation waits DbBusyTimeouts::atWorkMs and then
-//   throws DbError with SQLite's number 5 ("database is locked"); the caller reports it like any
-//   other error and the program goes on.
+// - A file another workstation keeps locked (an import, a compaction) never ends the program: the
+//   start-up waits until it is free (EnsureDatabases). During work the operation waits
+//   DbBusyTimeouts::atWorkMs and then throws DbError with SQLite's number 5 ("database is
+//   locked"); the caller reports it like any other error and the program goes on.
 // - Every other failure of a statement throws DbError to the caller, who reports it, normally with
 //   ShowProgramMessage(error.message()). SelectComboByIdShared/Personal report their own errors.
 // - A text value bound as a null QString is stored as "" (pass QVariant() to store Null).
@@ -75,11 +75,25 @@ inline const QString kCategoryGoneMessage = QStringLiteral("所选分类已不�
 // The description of kDbErrorNoCategory.
 inline const QString kNoCategoryMessage = QStringLiteral("没有选择分类");
 
+// SQLite's "attempt to write a readonly database" in the forms that say the file cannot be written
+// here (the file, or the folder its journal goes into, may only be read; not a file moved away).
+bool IsReadOnlyDbError(int number);
+class DbError;
+// A use counter that could not be written because its file may only be read here (one supervisor
+// keeps the material, the agents only read it): no failure worth a message at every send or click.
+// True for such an error, which is noted once per run on the standard error; false for any other,
+// which the caller reports. Safe on any thread.
+bool UseCounterSkipped(const DbError& error);
+
 class DbError : public NumberedError {
 public:
     DbError(int number, QString description, QString sql = {});
+    // A write refused because the file (`files`: its path, or the paths of the files of the
+    // statement) may only be read here: one sentence that says so, standing alone (standsAlone).
+    static DbError ReadOnlyFile(int number, const QString& files, QString sql = {});
     const QString& sql() const { return m_sql; }  // the statement that failed, for logs
-    // "错误号为：" number CR LF "错误描述为：" description (FormatErrorMessage of app/messages.h).
+    // "错误号为：" number CR LF "错误描述为：" description (FormatErrorMessage of app/messages.h); the
+    // description alone when it stands alone.
     QString message() const;
 
 private:
@@ -112,21 +126,38 @@ QString SharedDbPathFor(const QString& databasePath);
 QString PersonalDbPath();
 QString DbPath(DbKind kind);
 
-// First start: creates personal.dll with its tables when it is missing, and corvix.dll with its
-// tables and the four item rows when the shared folder handed over is empty and it is missing from the
-// program folder. Then opens both once, so that a database that cannot be opened is reported (and the
-// program ends) at start-up rather than at the first click. This check also reads the format:
-// a file that lacks a table, view or column of db_schema.h (an empty file among them) is damaged
-// and ends the program the same way (kDbErrorBadSchema); the file is only read, never changed.
-// A file is created under a temporary name and renamed when complete, so a failed creation leaves
-// nothing behind, and a file this start did not create is never taken for a new one.
-void EnsureDatabases();
+// Whether the program folder starts for the first time, as the start-up knows it (it wrote the
+// settings file now), or has started before.
+enum class FolderStart {
+    First,
+    Again
+};
+// The start's opening of both files. Creates personal.dll with its tables when it is missing. Only
+// at a first start (FolderStart::First, and the program folder holding no personal.dll either)
+// creates corvix.dll with its tables and the four item rows, when the shared folder handed over is
+// empty and it is missing from the program folder: after that a missing shared file is the error it
+// is for a named folder, never a new empty file that would take the team's entries. Then opens
+// both once, so that a database that cannot be opened is reported (and the program ends) at
+// start-up rather than at the first click. This check also reads the format: a file that lacks a
+// table, view or column of db_schema.h (an empty file among them) is damaged and ends the program
+// the same way (kDbErrorBadSchema); the file is only read, never changed. A file is created under a
+// temporary name and renamed when complete, so a failed creation leaves nothing behind, and a file
+// this start did not create is never taken for a new one.
+// A file another connection keeps locked past the wait during work is no failure: its kind is
+// returned, and the files after it are not opened yet; the caller waits until it is free
+// (DbFileFreeNow) and calls again. std::nullopt once both are open and checked.
+std::optional<DbKind> EnsureDatabases(FolderStart start = FolderStart::First);
+// Whether the file of this kind can be read now: false while another connection keeps it locked
+// past busyMs; true otherwise (a file that cannot be opened for another reason too: the start's
+// opening reports that). On a read-only connection of its own; safe on any thread.
+bool DbFileFreeNow(DbKind kind, int busyMs);
 
 // How long an open or a statement waits for a lock another connection holds before it fails with
-// SQLite's "database is locked". At start-up the program waits long, as a file in use for that
-// long cannot be worked with. During work the user interface waits for one keystroke or click,
-// so it waits only as long as a colleague's ordinary insert or edit holds the lock; a longer lock
-// (an import, a compaction) costs that one operation, not a frozen window.
+// SQLite's "database is locked". Where no one waits for it (a use counter written in the
+// background) the program waits long (atStartMs). During work, the start's opening included, the
+// user interface waits for one keystroke or click, so it waits only as long as a colleague's
+// ordinary insert or edit holds the lock; a longer lock (an import, a compaction) costs that one
+// operation, not a frozen window, and at start it is waited for with the user (EnsureDatabases).
 struct DbBusyTimeouts {
     int atStartMs = 5000;
     int atWorkMs = 1000;

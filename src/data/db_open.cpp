@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -338,12 +340,14 @@ void OpenConnection(DbKind kind, OpenPhase phase)
     QSqlDatabase db = Connection(kind);
     if (!db.isValid())
         FailOpen(kDbErrorDriver, QStringLiteral("数据库驱动 QSQLITE 不可用"));
-    const int busyMs = phase == OpenPhase::Start ? g_busyTimeouts.atStartMs : g_busyTimeouts.atWorkMs;
+    // At start a lock is waited for as long as during work (a teammate's commit): a longer one is
+    // the start's caller's to wait for, with the user (EnsureDatabases).
+    const int busyMs = g_busyTimeouts.atWorkMs;
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     auto fail = [&](const QSqlError& e) {
         db.close();
         const int number = ErrorNumber(e);
-        if (phase == OpenPhase::Work && IsBusy(number))
+        if (IsBusy(number))
             throw DbError(number, DescribeFile(ErrorDescription(e), path));
         FailOpen(number, DescribeFile(ErrorDescription(e), path));
     };
@@ -422,9 +426,38 @@ DbError::DbError(int number, QString description, QString sql)
     SetWhat(QString::number(this->number()) + ": " + this->description());
 }
 
+DbError DbError::ReadOnlyFile(int number, const QString& files, QString sql)
+{
+    constexpr int kReadOnlyFolder = kSqliteReadOnly | (6 << 8);  // SQLITE_READONLY_DIRECTORY
+    const QString text = number == kReadOnlyFolder ? QStringLiteral("数据库文件所在的文件夹是只读的，无法写入")
+                                                   : QStringLiteral("数据库文件是只读的，无法写入");
+    DbError error(number, text + QStringLiteral("（") + files + QStringLiteral("）"), std::move(sql));
+    error.SetStandsAlone();
+    return error;
+}
+
 QString DbError::message() const
 {
+    if (standsAlone())
+        return description();
     return FormatErrorMessage(number(), description());
+}
+
+bool IsReadOnlyDbError(int number)
+{
+    constexpr int kMoved = kSqliteReadOnly | (4 << 8);  // SQLITE_READONLY_DBMOVED
+    return number > 0 && (number & 0xFF) == kSqliteReadOnly && number != kMoved;
+}
+
+bool UseCounterSkipped(const DbError& error)
+{
+    if (!IsReadOnlyDbError(error.number()))
+        return false;
+    static std::atomic_flag noted;
+    if (!noted.test_and_set())
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("使用次数未记录：") + error.description()).toUtf8().constData());
+    return true;
 }
 
 // ---- files ----------------------------------------------------------------------------------------
@@ -472,18 +505,42 @@ QString DbPath(DbKind kind)
     return kind == DbKind::Shared ? SharedDbPath() : PersonalDbPath();
 }
 
-void EnsureDatabases()
+std::optional<DbKind> EnsureDatabases(FolderStart start)
 {
+    // A folder that holds a database has started before, whatever the caller knows of it.
+    const bool firstStart = start == FolderStart::First && !QFileInfo::exists(PersonalDbPath());
     if (!QFileInfo::exists(PersonalDbPath()))
         CreateDatabaseFile(DbKind::Personal, PersonalDbPath());
-    if (SharedDbFolder().isEmpty() && !QFileInfo::exists(SharedDbPath()))
+    if (firstStart && SharedDbFolder().isEmpty() && !QFileInfo::exists(SharedDbPath()))
         CreateDatabaseFile(DbKind::Shared, SharedDbPath());
     for (DbKind kind : {DbKind::Personal, DbKind::Shared}) {
         if (dbdetail::State(kind).depth > 0)
             continue;  // start-up runs before any operation; an open session is left alone
-        dbdetail::OpenConnection(kind, dbdetail::OpenPhase::Start);
+        try {
+            dbdetail::OpenConnection(kind, dbdetail::OpenPhase::Start);
+        } catch (const DbError& e) {
+            if (!dbdetail::IsBusy(e.number()))
+                throw;
+            return kind;
+        }
         dbdetail::CloseConnection(kind);
     }
+    return std::nullopt;
+}
+
+bool DbFileFreeNow(DbKind kind, int busyMs)
+{
+    const QByteArray file = QFile::encodeName(DbPath(kind));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        SetBusyWait(db, busyMs);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+    }
+    sqlite3_close_v2(db);
+    return !dbdetail::IsBusy(rc);
 }
 
 void SetDbBusyTimeouts(DbBusyTimeouts timeouts)

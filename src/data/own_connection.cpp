@@ -32,6 +32,8 @@ DbError ErrorOf(sqlite3* db, const QString& path, const QString& sql = {})
 {
     const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (IsReadOnlyDbError(code))
+        return DbError::ReadOnlyFile(code, QDir::toNativeSeparators(path), sql);
     return DbError(code, Described(SqliteErrorText(code, text), path), sql);
 }
 
@@ -683,12 +685,15 @@ DbError JointCommitConnection::error(const QString& sql) const
     const int code = sqlite3_extended_errcode(m_db);
     const QString text = SqliteErrorText(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
     const int primary = code & 0xFF;
-    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+    const bool readOnly = IsReadOnlyDbError(code);
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && !readOnly)
         return DbError(code, text, sql);
-    // A lock names the files: either may be the one another connection holds.
+    // A lock names the files: either may be the one another connection holds (or may only read).
     QString files = QDir::toNativeSeparators(DbPath(m_kind));
     if (m_attached)
         files += QStringLiteral("、") + QDir::toNativeSeparators(DbPath(*m_attached));
+    if (readOnly)
+        return DbError::ReadOnlyFile(code, files, sql);
     return DbError(code, text + QStringLiteral("（") + files + QStringLiteral("）"), sql);
 }
 

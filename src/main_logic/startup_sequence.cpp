@@ -1,5 +1,7 @@
 #include "main_logic/startup_sequence.h"
 
+#include <QFileInfo>
+
 #include "app/file_utils.h"
 #include "app/globals.h"
 #include "app/messages.h"
@@ -17,6 +19,7 @@ StartupResult RunStartupSequence(const StartupServices& services, const StartupV
     g_IniPath.clear();
     config.SetText(SettingKey::MessageSound, ReadIni("Set", "MessageSound", "0"));
 
+    const bool firstStart = !QFileInfo::exists(JoinProgramPath(ProgramFolder(), "config.ini"));
     WriteDefaultConfig("config.ini");
     if (!FileExists(JoinProgramPath(ProgramFolder(), "config.ini"))) {
         g_MessageText = QStringLiteral("配置文件不存在！");
@@ -39,7 +42,7 @@ StartupResult RunStartupSequence(const StartupServices& services, const StartupV
     g_ExcelVersion = GetExcelVersion();
     TakeUserValues(values);
 
-    if (services.createMissingDatabases)
-        services.createMissingDatabases();
+    if (services.createMissingDatabases && !services.createMissingDatabases(firstStart))
+        return StartupResult::Quit;
     return StartupResult::Ready;
 }

@@ -11,8 +11,11 @@ struct RunState;
 struct StartupServices {
     // Builds g_ChatWindowTable from the seven XiFu... switches; runs right after they are read.
     std::function<void()> buildChatWindowTable;
-    // Creates the databases that do not exist yet; runs once the settings are read.
-    std::function<void()> createMissingDatabases;
+    // Opens the databases, creating those that do not exist yet (the shared file only when
+    // `firstStart`: this start wrote config.ini into a program folder that had none); runs once the
+    // settings are read. False: the user chose to end the program meanwhile (a file another
+    // workstation kept locked was being waited for).
+    std::function<bool(bool firstStart)> createMissingDatabases;
     // The settings config.ini is read into; null: read into a settings object of its own.
     Settings* settings = nullptr;
     // The run state, marked as not yet showing the main window; null: none to mark.
@@ -22,6 +25,7 @@ struct StartupServices {
 enum class StartupResult {
     Ready,          // show the main window now
     ConfigMissing,  // "配置文件不存在！" was shown: end the program
+    Quit,           // the user ended the program while the start waited for a database
 };
 
 // Runs the start-up in its fixed order. When config.ini can neither be found nor written in the

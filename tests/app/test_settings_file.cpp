@@ -242,6 +242,29 @@ TEST_F(SettingsFile, ALineBreakInAValueCannotAddKeysOrSections)
     EXPECT_EQ(fileBytes().count('\n'), 4);
 }
 
+// A line that opens a bracket and never closes it is no section: the keys after it stay in
+// [Set] (a teammate's DatabasePath among them), for the reads and the writes, and a write keeps
+// the odd line byte for byte.
+TEST_F(SettingsFile, ALineThatIsNeitherSectionNorKeyIsPassedOver)
+{
+    const char* const oddLines[] = {"[[[broken section", "[Set", "  [", "garbage without equals"};
+    for (const char* odd : oddLines) {
+        const QByteArray before = "[Set]\r\nStartTop=0\r\n" + QByteArray(odd) +
+                                  "\r\nDatabasePath=/srv/team\r\nSort=3\r\n[HotKey]\r\nK1=F1\r\n";
+        folder.write("config.ini", before);
+        EXPECT_EQ(ReadIni("Set", "DatabasePath", "?"), "/srv/team") << odd;
+        EXPECT_EQ(ReadIni("Set", "StartTop", "?"), "0") << odd;
+        EXPECT_EQ(ReadIni("HotKey", "K1", "?"), "F1") << odd;
+
+        WriteIni("Set", "Sort", "2");
+        WriteIni("Set", "NewKey", "x");
+        QByteArray after = before;
+        after.replace("Sort=3\r\n", "Sort=2\r\nNewKey=x\r\n");
+        EXPECT_EQ(fileBytes(), after) << odd;
+        EXPECT_EQ(ReadIni("Set", "Sort", "?"), "2") << odd;
+    }
+}
+
 // A folder the program may read but not write: the write fails and the file stays as it was. The
 // write runs as an ordinary user (file permissions do not bind the super-user).
 TEST_F(SettingsFile, AFailedWriteKeepsTheOldFile)

@@ -11,6 +11,7 @@
 #include "browse/selection.h"
 #include "browse/tree_model.h"
 #include "db_settings.h"
+#include "scratch_disk.h"
 
 namespace {
 
@@ -354,6 +355,18 @@ TEST_F(BrowseDbTest, TypeUseCountOnEitherDatabase)
     EXPECT_THROW(IncrementTypeUseCount("toolstype", QString::number(toolType), "1"), DbError);
     EXPECT_THROW(IncrementTypeUseCount("simpletype; drop table type", QString::number(phraseType), "1"), DbError);
     EXPECT_EQ(UseTime("simpletype", phraseType), 1);
+}
+
+// A shared file this user may only read keeps its category counters, without a word at every click.
+TEST_F(BrowseDbTest, ATypeUseCountOnAFileThatMayOnlyBeReadIsSkipped)
+{
+    const qint64 phraseType = Shared("simpletype", {{"name", "问候"}});
+    const qvtest::ReadOnlyFolder readOnly(folder.path());
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "needs a mount namespace of its own";
+    EXPECT_NO_THROW(IncrementTypeUseCount("simpletype", QString::number(phraseType), "1"));
+    EXPECT_EQ(UseTime("simpletype", phraseType), 0);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(BrowseDbTest, SelectListItemPerList)

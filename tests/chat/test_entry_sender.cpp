@@ -33,6 +33,7 @@
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
 #include "qstring_print.h"
+#include "scratch_disk.h"
 #include "test_images.h"
 #include "test_support.h"
 #include "test_wait.h"
@@ -150,6 +151,24 @@ TEST_F(SenderTest, TextIsPastedThenCounted)
     EXPECT_EQ(desktop.clipboardText, "标题\r\n描述\r\n");
     EXPECT_TRUE(Pasted());
     QV_WAIT_FOR(UseTime(DbKind::Shared, "knowledge", noPic) == 1, "the counter raised");
+}
+
+// A shared file this user may only read (one supervisor keeps the material): every send pastes,
+// and its counter is skipped without a box, which would take the focus from the chat window after
+// every send.
+TEST_F(SenderTest, ASendFromAFileThatMayOnlyBeReadPastesWithoutABox)
+{
+    const qvtest::ReadOnlyFolder readOnly(folder.path());
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "needs a mount namespace of its own";
+    for (int round = 0; round < 2; ++round) {
+        Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
+        QV_WAIT_FOR(paste.writer().Pending() == 0, "the counter's turn on the writer");
+        QCoreApplication::sendPostedEvents();  // its reply, posted before its turn ended
+    }
+    EXPECT_EQ(ContentAtEachPaste().size(), 2);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 0);
 }
 
 TEST_F(SenderTest, ACounterLeftPendingIsSafe)

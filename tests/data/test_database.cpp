@@ -33,10 +33,12 @@
 #include "data/sqlite_error_text.h"
 #include "busy_writer.h"
 #include "db_settings.h"
+#include "ordinary_user.h"
 #include "orphan_rows.h"
 #include "other_connection.h"
 #include "qstring_print.h"
 #include "reading_connection.h"
+#include "scratch_disk.h"
 #include "test_support.h"
 #include "ui/common/combo_database.h"
 
@@ -554,7 +556,7 @@ private:
     static constexpr const char* kName = "other_workstation_lock";
 };
 
-TEST_F(DatabaseTest, ALockedFileCostsOneOperationDuringWorkAndEndsTheStart)
+TEST_F(DatabaseTest, ALockedFileCostsOneOperationDuringWorkAndIsWaitedForAtStart)
 {
     // Short waits, so that the test does not sit out the program's timeouts.
     struct Timeouts {
@@ -606,11 +608,138 @@ TEST_F(DatabaseTest, ALockedFileCostsOneOperationDuringWorkAndEndsTheStart)
         EXPECT_NO_THROW(c.operation());
     }
 
-    // At start-up a file locked that long ends the program.
-    OtherWorkstation other(SharedDbPath(), "BEGIN EXCLUSIVE");
-    ASSERT_TRUE(other.locked);
-    const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
-    EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：5\r\n错误描述为："))) << text.toStdString();
+    // At start-up a file locked that long is no failure: the start is told which file is held,
+    // can look whether it is free, and opens both once it is.
+    for (const DbKind kind : {DbKind::Personal, DbKind::Shared}) {
+        const DbKind other = kind == DbKind::Shared ? DbKind::Personal : DbKind::Shared;
+        {
+            OtherWorkstation holder(DbPath(kind), "BEGIN EXCLUSIVE");
+            ASSERT_TRUE(holder.locked);
+            const std::optional<DbKind> held = EnsureDatabases(FolderStart::Again);
+            ASSERT_TRUE(held.has_value());
+            EXPECT_EQ(*held, kind);
+            EXPECT_FALSE(DbFileFreeNow(kind, 50));
+            EXPECT_TRUE(DbFileFreeNow(other, 50));
+            EXPECT_TRUE(systemMessages.isEmpty());
+            EXPECT_EQ(endCalls, 0);
+            EXPECT_FALSE(IsDatabaseOpen(kind));
+        }
+        EXPECT_TRUE(DbFileFreeNow(kind, 50));
+        EXPECT_FALSE(EnsureDatabases(FolderStart::Again).has_value());
+    }
+    EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+// The shared file is made only where the program folder starts for the first time: in a folder
+// that has started before (config.ini was there, or it holds personal.dll) a missing shared file
+// is the error it is for a named folder, and no new empty file takes the team's entries.
+TEST_F(DatabaseTest, OnlyAFirstStartInAnEmptyFolderCreatesTheSharedFile)
+{
+    const struct {
+        const char* what;
+        FolderStart start;
+        bool personal;  // personal.dll is there
+        bool created;
+    } cases[] = {
+        {"a first start in an empty folder", FolderStart::First, false, true},
+        {"a first start beside personal.dll", FolderStart::First, true, false},
+        {"a later start", FolderStart::Again, false, false},
+        {"a later start beside personal.dll", FolderStart::Again, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(folder.file("corvix.dll")));
+        if (!c.personal)
+            ASSERT_TRUE(QFile::remove(folder.file("personal.dll")));
+        if (c.created) {
+            EXPECT_FALSE(EnsureDatabases(c.start).has_value());
+        } else {
+            const QString text = ExpectOpenFailure([&] { EnsureDatabases(c.start); });
+            EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：14\r\n错误描述为："))) << text.toStdString();
+            EXPECT_TRUE(text.contains("corvix.dll")) << text.toStdString();
+        }
+        EXPECT_EQ(QFile::exists(folder.file("corvix.dll")), c.created);
+        EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
+        if (!c.created) {  // the next case starts from both files, as a new folder has them
+            QFile::remove(folder.file("personal.dll"));
+            EnsureDatabases();
+        }
+    }
+}
+
+namespace {
+
+// What a write into a shared file that may only be read says, and what the use counter does:
+// "" when all holds, else what failed. `sentence` is the text before the file's path;
+// `readFirst` also tries a write in a transaction that has read first.
+QString WritesSayTheFileMayOnlyBeRead(const QString& sentence, bool readFirst)
+{
+    QStringList failures;
+    const QString expected = sentence + QStringLiteral("（") + QDir::toNativeSeparators(SharedDbPath()) +
+                             QStringLiteral("）");
+    const auto refused = [&](const QString& what, const std::function<void()>& write) {
+        try {
+            write();
+            failures << what + ": written";
+        } catch (const DbError& e) {
+            const QString caught = CaughtErrorText(std::current_exception());
+            if (!IsReadOnlyDbError(e.number()) || e.message() != expected || caught != expected)
+                failures << QStringLiteral("%1: %2 / %3").arg(what).arg(e.number()).arg(caught);
+        }
+    };
+    refused("an insert", [] { InsertRowShared("simple", {{"name", "新"}}); });
+    refused("a write transaction", [] {
+        DbSession s(DbKind::Shared);
+        s.beginWriteTransaction();
+        s.exec("update simple set usetime=usetime+1");
+        s.commit();
+    });
+    if (readFirst)
+        refused("a write after a read", [] {
+            DbSession s(DbKind::Shared);
+            s.beginTransaction();
+            s.scalarText("select count(0) from simple");
+            s.exec("update simple set usetime=usetime+1");
+        });
+    // The use counter, written on a connection of its own, is skipped without a word.
+    const std::optional<DbError> counter =
+        RunOnOwnConnection(IncrementStatement(DbKind::Shared, "simple", "usetime", 1), 100);
+    if (!counter || !UseCounterSkipped(*counter))
+        failures << "the counter: " + (counter ? counter->message() : QStringLiteral("written"));
+    // Reads go on.
+    if (CountShared("select count(0) from simple where usetime=0") != 1)
+        failures << "the file cannot be read";
+    return failures.join("; ");
+}
+
+}  // namespace
+
+// A shared file the user may only read (one supervisor keeps the material): every write says so in
+// one sentence, SQLite's cause, also where this layer's check of a write on a read lock would
+// answer first (SQLite makes BEGIN IMMEDIATE a read transaction on such a file); the use counter
+// is skipped. A program folder the user may only read, where SQLite cannot make its journal, says
+// that of the folder.
+TEST_F(DatabaseTest, AFileThatMayOnlyBeReadSaysSoInOneSentence)
+{
+    InsertRowShared("simple", {{"name", "只读"}});
+    EXPECT_FALSE(UseCounterSkipped(DbError(5, "locked")));
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString inFolder = qvtest::AsOrdinaryUser(
+        [] { return WritesSayTheFileMayOnlyBeRead(QStringLiteral("数据库文件所在的文件夹是只读的，无法写入"), false); },
+        {folder.path(), folder.file("corvix.dll"), folder.file("personal.dll")});
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(inFolder.isEmpty()) << qPrintable(inFolder);
+    {
+        // The file itself read-only, also to the super-user.
+        const qvtest::ReadOnlyFolder readOnly(folder.path());
+        if (!readOnly.mounted())
+            GTEST_SKIP() << "needs a mount namespace of its own";
+        const QString failure = WritesSayTheFileMayOnlyBeRead(QStringLiteral("数据库文件是只读的，无法写入"), true);
+        EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
+    }
+    EXPECT_EQ(CountShared("select count(0) from simple where usetime=0"), 1);
+    EXPECT_TRUE(systemMessages.isEmpty());
+    EXPECT_TRUE(programMessages.isEmpty());
 }
 
 TEST_F(DatabaseTest, DatabasePathWithAndWithoutTrailingSeparator)

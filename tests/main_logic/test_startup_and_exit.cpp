@@ -52,6 +52,8 @@ private:
 struct StartupCalls {
     int chatTable = 0;
     int databases = 0;
+    bool firstStart = false;     // as the databases were opened
+    bool databasesOpen = true;   // what their opening answers (false: the user ended the program)
     QString xiFuQQAtChatTable;
     Settings config;
     RunState run;
@@ -67,7 +69,11 @@ struct StartupCalls {
         s.settings = &config;
         run.mainShown = true;  // as if a main window had been shown: the start-up clears it
         s.run = &run;
-        s.createMissingDatabases = [this] { ++databases; };
+        s.createMissingDatabases = [this](bool first) {
+            ++databases;
+            firstStart = first;
+            return databasesOpen;
+        };
         return s;
     }
 };
@@ -98,6 +104,7 @@ TEST(Startup, FirstStartWritesTheDefaultFileAndTakesItsValues)
     EXPECT_EQ(calls.chatTable, 1);
     EXPECT_EQ(calls.xiFuQQAtChatTable, "1");
     EXPECT_EQ(calls.databases, 1);
+    EXPECT_TRUE(calls.firstStart);
     EXPECT_EQ(g_CurrentVersion, "2.0.1");
     EXPECT_EQ(g_AppVersion, "2.0");
     EXPECT_FALSE(calls.run.mainShown);
@@ -123,11 +130,25 @@ TEST(Startup, FileWithoutSectionsGivesTheMissingDefaultsAndIsNotRewritten)
     given.userGrade = 0;
 
     ASSERT_EQ(RunStartupSequence(calls.services(), given), StartupResult::Ready);
+    EXPECT_EQ(calls.databases, 1);
+    EXPECT_FALSE(calls.firstStart) << "a folder with config.ini has started before";
     EXPECT_EQ(folder.read("config.ini"), QByteArray("; nothing here\r\n"));
     EXPECT_EQ(calls.config.Text(SettingKey::StartHotKey), "1");
     EXPECT_EQ(calls.config.Size(SettingKey::StartMainHeight), 7380);
     EXPECT_EQ(g_UserName, "kefu01");
     EXPECT_EQ(g_UserGrade, 0);
+}
+
+// The user ends the program while the start waits for a database another workstation holds.
+TEST(Startup, EndingTheProgramWhileTheDatabasesAreAwaitedQuits)
+{
+    qvtest::TempProgramFolder folder;
+    BoxRecorder boxes;
+    StartupCalls calls;
+    calls.databasesOpen = false;
+    EXPECT_EQ(RunStartupSequence(calls.services()), StartupResult::Quit);
+    EXPECT_EQ(calls.databases, 1);
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 // Runs the start-up in a program folder that cannot hold config.ini and checks that it shows

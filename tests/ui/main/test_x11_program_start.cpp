@@ -12,9 +12,11 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "app/settings_file.h"
 #include "data/database.h"
+#include "other_connection.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "x11_tools.h"
@@ -52,6 +54,18 @@ QString FocusedWindow()
     return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
 }
 
+// Starts the program on `folder` and waits until a window of it titled "Quorvel" (a box, or the
+// start's waiting window) is on the screen, into *window; *window stays "" when the program ended
+// first.
+void StartUntilWindowOf(QProcess& program, const QString& folder, QString* window, const char* what)
+{
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QV_QUORVEL_EXE, {"--folder", folder});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+    QV_WAIT_FOR(program.state() != QProcess::Running || !(*window = WindowsOf(pid, "Quorvel")).isEmpty(), what);
+}
+
 // A damaged database ends the program, but only after the user has seen why. The key that answered
 // the previous start's box is still down when the next start's box takes the focus: its repeats
 // must not answer the new box.
@@ -85,14 +99,10 @@ TEST(ProgramStart, DamagedDatabaseShowsTheFailureBoxUntilAnsweredStartAfterStart
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        const qint64 pid = program.processId();
         QString box;
-        QV_WAIT_FOR(program.state() != QProcess::Running || !(box = WindowsOf(pid, "Quorvel")).isEmpty(),
-                    "the failure box on the screen");
+        ASSERT_NO_FATAL_FAILURE(StartUntilWindowOf(program, folder.path(), &box, "the failure box on the screen"));
         ASSERT_FALSE(box.isEmpty()) << "the program ended without showing its failure box";
+        const qint64 pid = program.processId();
         QV_WAIT_FOR(program.state() != QProcess::Running || FocusedWindow() == box, "the keyboard focus in the box");
         // The previous answer's key repeats into the box for this while: 10 times the repeat delay.
         EXPECT_TRUE(qvtest::StaysTrue(
@@ -157,7 +167,8 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
 }
 
 // DatabasePath names the folder of the shared file: the program starts on the file there and makes
-// no new one in its own folder (it would, were the setting not heard).
+// no new one in its own folder (it would, were the setting not heard), also when a line above it
+// is neither a section nor a key.
 TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
 {
     QTemporaryDir shared;
@@ -177,7 +188,8 @@ TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
         text = f.readAll();
     }
     ASSERT_TRUE(text.contains("\r\nDatabasePath=\r\n"));
-    text.replace("\r\nDatabasePath=\r\n", "\r\nDatabasePath=" + QFile::encodeName(shared.path()) + "\r\n");
+    text.replace("\r\nDatabasePath=\r\n",
+                 "\r\n[[[broken section\r\nDatabasePath=" + QFile::encodeName(shared.path()) + "\r\n");
     {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -190,6 +202,73 @@ TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
     EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
     program.kill();
     program.waitForFinished(5000);
+}
+
+// A program folder that has started before (it holds config.ini) and lacks the shared file gets no
+// new empty one: the start says the file is missing and ends once the user has read it.
+TEST(ProgramStart, AFolderThatStartedBeforeGetsNoNewSharedFile)
+{
+    qvtest::TempProgramFolder folder;
+    WriteDefaultConfig("config.ini");
+    QProcess program;
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(StartUntilWindowOf(program, folder.path(), &box, "the failure box on the screen"));
+    ASSERT_FALSE(box.isEmpty()) << "the program ended without showing its failure box";
+    EXPECT_TRUE(WindowsNamed("Quorvel(Tandemyx)").isEmpty()) << "a main window";
+    EXPECT_FALSE(QFile::exists(folder.file("corvix.dll"))) << "a new shared file in the program folder";
+    QV_WAIT_FOR(program.state() != QProcess::Running || FocusedWindow() == box, "the keyboard focus in the box");
+    ASSERT_TRUE(qvtest::Xdo({"key", "Return"}));
+    QV_WAIT_FOR(program.state() == QProcess::NotRunning, "the program ended after the answer");
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(folder.file("corvix.dll")));
+}
+
+// Another workstation holds the shared file while the program starts: the start waits in a window
+// of its own, not a box that ends it, and goes on by itself once the file is free; or the user
+// ends the program there with 退出.
+TEST(ProgramStart, AStartBesideAHeldSharedFileWaitsUntilItIsFreeOrTheUserQuits)
+{
+    qvtest::TempProgramFolder folder;
+    EnsureDatabases();
+    WriteDefaultConfig("config.ini");
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "退出" : "the file let go");
+        auto holder = std::make_unique<qvtest::OtherConnection>(folder.file("corvix.dll"));
+        ASSERT_EQ(holder->run("BEGIN EXCLUSIVE"), "");
+        QProcess program;
+        QString waiting;
+        ASSERT_NO_FATAL_FAILURE(
+            StartUntilWindowOf(program, folder.path(), &waiting, "the waiting window on the screen"));
+        ASSERT_EQ(program.state(), QProcess::Running);
+        const qint64 pid = program.processId();
+        if (quit) {
+            // The pointer on 退出 (btnQuit at 1900, 1170 twips, 1000 x 375, 15 twips a pixel).
+            QProcess where;
+            where.start("xdotool", {"getwindowgeometry", "--shell", waiting});
+            ASSERT_TRUE(where.waitForFinished(5000));
+            int x = -1, y = -1;
+            for (const QString& line : QString::fromUtf8(where.readAllStandardOutput()).split('\n')) {
+                if (line.startsWith("X="))
+                    x = line.mid(2).toInt();
+                if (line.startsWith("Y="))
+                    y = line.mid(2).toInt();
+            }
+            ASSERT_GE(x, 0);
+            ASSERT_TRUE(qvtest::ClickAt(QPoint(x + (1900 + 500) / 15, y + (1170 + 187) / 15)));
+            QV_WAIT_FOR(program.state() == QProcess::NotRunning, "the program ended by 退出");
+            EXPECT_EQ(program.exitCode(), 0);
+        } else {
+            EXPECT_TRUE(WindowsNamed("Quorvel(Tandemyx)").isEmpty()) << "a main window on a held file";
+            holder.reset();
+            QString main;
+            QV_WAIT_FOR(program.state() != QProcess::Running || !(main = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
+                        "the main window once the file is free");
+            EXPECT_FALSE(main.isEmpty()) << "the program ended";
+            EXPECT_TRUE(WindowsOf(pid, "Quorvel").isEmpty()) << "the waiting window stayed";
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
 }
 
 }  // namespace
