@@ -209,7 +209,7 @@ void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qi
     try {
         statement = IncrementStatement(db, table, QStringLiteral("usetime"), id);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
+        ShowProgramMessage(kUseNotCountedMessage + QStringLiteral("\r\n") + e.message());
         return;
     }
     const int busyMs = CurrentDbBusyTimeouts().atStartMs;
@@ -217,7 +217,7 @@ void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qi
         std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
         if (!error)
             return {};
-        return [error = *error] { ShowProgramMessage(error.message()); };
+        return [error = *error] { ShowProgramMessage(kUseNotCountedMessage + QStringLiteral("\r\n") + error.message()); };
     });
 }
 
