@@ -152,14 +152,14 @@ void TakeOutOfViews(MainViewSet& views, const QString& key, UseCounter counter)
 
 // Runs a counter's statement on the paste queue's writer (see PostCounter). A file this user may
 // only read keeps its counters as they are, without a message at every send (UseCounterSkipped).
-void PostStatement(PasteQueue& paste, const OwnConnectionStatement& statement)
+void PostStatement(PasteQueue& paste, const OwnConnectionStatement& statement, const QString& failureLead = QString())
 {
     const int busyMs = CurrentDbBusyTimeouts().atStartMs;
-    paste.writer().Post([statement, busyMs]() -> BackgroundWriter::Reply {
+    paste.writer().Post([statement, busyMs, failureLead]() -> BackgroundWriter::Reply {
         std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
         if (!error || UseCounterSkipped(*error))
             return {};
-        return [error = *error] { ShowProgramMessage(error.message()); };
+        return [error = *error, failureLead] { ShowProgramMessage(failureLead + error.message()); };
     });
 }
 
@@ -215,10 +215,10 @@ void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qi
     try {
         statement = IncrementStatement(db, table, QStringLiteral("usetime"), id);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
+        ShowProgramMessage(kUseNotCountedMessage + QStringLiteral("\r\n") + e.message());
         return;
     }
-    PostStatement(paste, *statement);
+    PostStatement(paste, *statement, kUseNotCountedMessage + QStringLiteral("\r\n"));
 }
 
 int SendReadWaitMs()

@@ -81,10 +81,14 @@ inline const QString kChatWindowClosedMessage = QStringLiteral("聊天窗口已�
 inline const QString kChatWindowNotActivatedMessage = QStringLiteral("无法切换到聊天窗口，未发送！");
 inline const QString kEntryGoneMessage = QStringLiteral("该记录已不存在（可能已被删除）");
 inline const QString kSendUnreachableMessage = QStringLiteral("无法读取数据库文件，未发送！");
+// A node's use the click that selected it could not count (another workstation held the file past
+// the wait): said before the database's own words.
+inline const QString kUseNotCountedMessage = QStringLiteral("无法写入数据库文件，本次使用未计入！");
 
 // Adds 1 to the usetime of the row of `table` (a table of db's file) with this id on the paste
 // queue's writer, as a send's counter is written: neither the window nor a send waits for it or
-// for another workstation's lock (the click on a tree node that selects it for a send).
+// for another workstation's lock (the click on a tree node that selects it for a send). A write
+// that fails is reported once, as a use not counted.
 void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qint64 id);
 
 // How long a send waits for another workstation's lock on the file it reads its entry from: twice

@@ -4,6 +4,7 @@
 // before the queued handler runs.
 #include <QCursor>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -35,6 +36,8 @@
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 #include "tree_nodes.h"
+#include "ui/browse/held_keys.h"
+#include "ui/browse/list_model.h"
 
 namespace {
 
@@ -1002,6 +1005,54 @@ TEST_F(MainSendingTest, AClickOnAnAffairNodeDuringALockSelectsItAndCountsOnceThe
     }
 }
 
+// A click on a company affair's or courier link's node while another workstation holds the file
+// past the counter's wait: one box says the use was not counted, in the database's words too, and
+// closing it (the window active again, the tree given the focus back) counts nothing after all; a
+// click into the tree still counts.
+TEST_F(MainSendingTest, AnAffairNodesUseNotCountedUnderALongLockIsSaidOnceAndNotCountedLater)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    struct Restore {
+        DbBusyTimeouts t;
+        ~Restore() { SetDbBusyTimeouts(t); }
+    } restore{saved};
+    SetDbBusyTimeouts({100, 100});
+    QTreeView* tree = w->TreeView1();
+    for (const QString& key : {NodeKey::Type(3, 1, affair1).text(), NodeKey::Type(4, 1, express1).text()}) {
+        SCOPED_TRACE(key.toStdString());
+        qvtest::TreeNode node = nullptr;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+            if (!node && TreeItemData(it).key == key)
+                node = it;
+        ASSERT_NE(node, nullptr);
+        const qint64 id = key.mid(3).toLongLong();
+        const int before = UseTime("type", id);
+        messages.clear();
+        {
+            qvtest::OtherConnection other(DbPath(DbKind::Shared));
+            ASSERT_EQ(other.run("begin exclusive"), "");
+            qvtest::SetCurrentNode(tree, node);
+            w->Panels()->TreeView1_NodeClick(node);
+            QV_EXPECT_WAIT_FOR(!messages.isEmpty(), "the lock reported");
+            EXPECT_EQ(other.run("rollback"), "");
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+        const QString box = messages.first();
+        EXPECT_TRUE(box.startsWith(kUseNotCountedMessage)) << box.toStdString();
+        EXPECT_TRUE(box.contains("数据库已被锁定")) << box.toStdString();
+        // The box closed: its window gives the focus back to the tree.
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(tree, &back);
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return UseTime("type", id) == before; }, 300))
+            << "a use counted after the box said it was not";
+        EXPECT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+        QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(tree, &click);
+        QV_EXPECT_WAIT_FOR(UseTime("type", id) == before + 1, "a click into the tree counts");
+    }
+}
+
 // Return held down on a tool's row starts the tool once: its repeats, as X sends them (a release
 // and a press of the same time, which the toolkit marks as a repeat only at times), start nothing.
 // A new press after the key went up starts it again.
@@ -1040,6 +1091,62 @@ TEST_F(MainSendingTest, ReturnHeldOnAToolStartsItOnce)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return starts() == 1; }, 300)) << ts.desktop.log.join(" ; ").toStdString();
     key(QEvent::KeyPress, 2900);
     QV_EXPECT_WAIT_FOR(starts() == 2, "pressed again, started again");
+}
+
+// Return held in a search box while its list waits for its rows (the tools' box, its answer still
+// to come): the presses kept meanwhile are handed over with their own times and judged as they
+// would have been when pressed. X's repeats of the held key (a release and a press of the same
+// time, marked a repeat only at times) stay repeats, so what Return starts on the row the answer
+// highlights starts once; a press after the key went up is a press of its own.
+TEST_F(MainSendingTest, ReturnHeldWhileASearchWaitsIsHandedOverAsOnePress)
+{
+    // Stands for the window the box's Return reaches: it starts the highlighted row's send for
+    // each press that is no repeat.
+    struct Window : QWidget {
+        PasteQueue* paste = nullptr;
+        QList<quint32> started;  // the presses' times
+        void keyPressEvent(QKeyEvent* e) override
+        {
+            if (e->key() == Qt::Key_Return && !paste->IsKeyRepeat(*e))
+                started << quint32(e->timestamp());
+            e->accept();
+        }
+    } window;
+    window.paste = &ts.paste;
+    auto* box = new QLineEdit(&window);
+    auto* list = new BrowseListView(new BrowseListModel({"title"}, {}, false, &window), &window);
+    bool pending = true;
+    auto* held = new HeldKeys(box, list, &HeldKeys::MovesOrSends, &window);
+    held->SetPending([&] { return pending; });
+    // The box's owner hands each key pressed in the box to the keeping first.
+    struct Owner : QObject {
+        HeldKeys* held = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            return e->type() == QEvent::KeyPress && held->Hold(*static_cast<QKeyEvent*>(e));
+        }
+    } owner;
+    owner.held = held;
+    box->installEventFilter(&owner);
+    window.show();
+    box->setFocus();
+    auto key = [&](QEvent::Type type, quint32 stamp, bool marked = false) {
+        QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, QStringLiteral("\r"), marked);
+        e.setTimestamp(stamp);
+        QApplication::sendEvent(box, &e);
+    };
+    key(QEvent::KeyPress, 1000);
+    for (quint32 t = 1500; t <= 2500; t += 100) {
+        key(QEvent::KeyRelease, t, t % 200 == 0);
+        key(QEvent::KeyPress, t, t % 200 == 0);
+    }
+    key(QEvent::KeyRelease, 2550);
+    key(QEvent::KeyPress, 2900);
+    key(QEvent::KeyRelease, 2950);
+    EXPECT_TRUE(window.started.isEmpty()) << "Return acted on rows still to come";
+    pending = false;
+    held->Replay();
+    EXPECT_EQ(window.started, (QList<quint32>{1000, 2900}));
 }
 
 }  // namespace

@@ -290,11 +290,14 @@ void BrowsePanels::TreeView1_NodeClick(const QModelIndex& node)
         SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
 }
 
-void BrowsePanels::TreeView1_GotFocus()
+void BrowsePanels::TreeView1_GotFocus(bool counts)
 {
-    // A focus change on a tree without a selected node copies nothing.
+    // A focus change on a tree without a selected node copies nothing. A box closed over the
+    // window (the one that said a use was not counted, among others) gives the focus back so: no
+    // use of the node is counted for it, nor for the window brought back to the front.
     if (const QModelIndex node = m_w.tree ? m_w.tree->currentIndex() : QModelIndex(); node.isValid())
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false),
+                       counts ? NodeUseCounting() : [](const QString&, qint64) {});
 }
 
 UseCounting BrowsePanels::NodeUseCounting() const
@@ -567,7 +570,7 @@ try {
     }
     case QEvent::FocusIn:
         if (watched == m_w.tree)
-            TreeView1_GotFocus();
+            TreeView1_GotFocus(static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason);
         else if (watched == m_w.lvQuery)
             lvQuery_GotFocus();
         break;

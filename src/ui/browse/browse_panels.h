@@ -126,7 +126,9 @@ public:
     // ---- events, public so that tests and other windows can run them ----
     void TreeView1_MouseDown(int button);
     void TreeView1_NodeClick(const QModelIndex& node);
-    void TreeView1_GotFocus();
+    // The tree took the keyboard focus. `counts` false: the window came back to the front (a box
+    // closed over it, the user switched back to it): the selection is copied again, no use counted.
+    void TreeView1_GotFocus(bool counts = true);
     // How a node's use is counted: on the paste queue's writer (none without a paste queue).
     UseCounting NodeUseCounting() const;
     void TreeView1_Click();

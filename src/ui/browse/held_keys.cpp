@@ -13,6 +13,8 @@
 HeldKeys::HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* parent)
     : QObject(parent), m_box(box), m_list(list), m_holds(std::move(holds))
 {
+    if (m_box)
+        m_box->installEventFilter(this);
     m_check = new QTimer(this);
     m_check->setInterval(CatalogueFill::kPollMs);
     connect(m_check, &QTimer::timeout, this, Guarded([this] { check(); }));
@@ -48,7 +50,12 @@ bool HeldKeys::Hold(const QKeyEvent& key)
         return false;
     if (m_keys.empty())
         m_rowsShown = false;
-    m_keys.push_back({key.key(), key.modifiers(), key.text(), key.isAutoRepeat()});
+    const quint32 stamp = quint32(key.timestamp());
+    const bool repeat = key.isAutoRepeat() || (stamp != 0 && m_lastRelease.stamp == stamp &&
+                                               m_lastRelease.key == key.key() &&
+                                               m_lastRelease.scanCode == key.nativeScanCode());
+    m_keys.push_back({key.key(), key.modifiers(), key.text(), repeat, stamp, key.nativeScanCode(),
+                      key.nativeVirtualKey(), key.nativeModifiers()});
     m_check->start();
     return true;
 }
@@ -60,7 +67,10 @@ void HeldKeys::Replay()
     while (!m_keys.empty() && m_box && !Waiting()) {
         const Key held = m_keys.front();
         m_keys.pop_front();
-        QKeyEvent key(QEvent::KeyPress, held.key, held.modifiers, held.text, held.autoRepeat);
+        QKeyEvent key(QEvent::KeyPress, held.key, held.modifiers, held.scanCode, held.virtualKey,
+                      held.nativeModifiers, held.text, held.autoRepeat);
+        // Its own time: a press from before the last send of its entry ended is judged so.
+        key.setTimestamp(held.stamp);
         QPointer<HeldKeys> self(this);
         // Rows this key's own search shows count for the keys after it only.
         m_rowsShown = false;
@@ -74,6 +84,18 @@ void HeldKeys::Replay()
         m_keys.clear();
         m_check->stop();
     }
+}
+
+bool HeldKeys::eventFilter(QObject* watched, QEvent* event)
+try {
+    if (watched == m_box && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        m_lastRelease = {key->key(), key->nativeScanCode(), quint32(key->timestamp())};
+    }
+    return false;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void HeldKeys::check()

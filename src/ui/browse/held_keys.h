@@ -40,6 +40,11 @@ public:
     // on with the next).
     void Replay();
 
+protected:
+    // Notes the box's key releases: a press at the very time of the same key's last release is a
+    // repeat of a key held down.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The kept keys are handed over once the list has shown rows and waits no more; those of a
     // fill that ended without its rows are dropped.
@@ -49,13 +54,26 @@ private:
         int key;
         Qt::KeyboardModifiers modifiers;
         QString text;
+        // Marked a repeat, or pressed at the very time of the same key's last release (X sends a
+        // held key's repeats so, and the toolkit marks only some): handed over marked a repeat, so
+        // that it is judged as it would have been when it was pressed.
         bool autoRepeat;
+        quint32 stamp;  // the window system's time of the press
+        quint32 scanCode;
+        quint32 virtualKey;
+        quint32 nativeModifiers;
+    };
+    struct Release {
+        int key = 0;
+        quint32 scanCode = 0;
+        quint32 stamp = 0;
     };
     QPointer<QWidget> m_box;
     QPointer<BrowseListView> m_list;
     Holds m_holds;
     std::function<bool()> m_pending;
     std::deque<Key> m_keys;
+    Release m_lastRelease;                  // the box's last key release
     const QKeyEvent* m_replayed = nullptr;  // the kept key being handed to the box
     bool m_rowsShown = false;               // the list has shown rows since the kept keys' fill began
     QTimer* m_check = nullptr;              // looks after the kept keys while the fill waits
