@@ -52,6 +52,32 @@ QString KeyText(CompactKey key);
 // from the counts of the siblings before it and before each of its parents, without a walk over
 // the whole tree.
 // A store is made on any thread; once in a model, only on the window's thread.
+// Records kept in pages of a fixed size: one added to a full table takes a new page and moves none
+// of those held, where a single array of a million records would be copied whole on the window's
+// thread (and its new room faulted in) when an added node outgrew it.
+template <typename T>
+class PagedRecords {
+public:
+    static constexpr size_t kPageBits = 12;
+    static constexpr size_t kPage = size_t(1) << kPageBits;
+
+    size_t size() const { return m_size; }
+    void reserve(size_t n) { m_pages.reserve((n + kPage - 1) / kPage); }
+    T& operator[](size_t i) { return m_pages[i >> kPageBits][i & (kPage - 1)]; }
+    const T& operator[](size_t i) const { return m_pages[i >> kPageBits][i & (kPage - 1)]; }
+    T& back() { return (*this)[m_size - 1]; }
+    T& emplace_back()
+    {
+        if ((m_size & (kPage - 1)) == 0 && (m_size >> kPageBits) == m_pages.size())
+            m_pages.push_back(std::make_unique<T[]>(kPage));
+        return (*this)[m_size++];
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_pages;
+    size_t m_size = 0;
+};
+
 class TreeStore {
 public:
     static constexpr int kRoot = -1;
@@ -127,7 +153,7 @@ private:
     std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> Holding(quint64 packed) const;
     int FirstInOrder(const QList<int>& ids) const;
 
-    std::vector<Record> m_recs;
+    PagedRecords<Record> m_recs;
     QHash<int, Kids> m_kids;  // by the node's number; kRoot for the top level
     std::vector<int> m_byKey;  // the nodes with compact keys, by key, then by number
     QMultiHash<QString, int> m_textKeys;

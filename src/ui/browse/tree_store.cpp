@@ -103,7 +103,8 @@ std::unique_ptr<TreeStore> TreeStore::Build(const TreeNodeList& list, std::vecto
             it->under = it.key() == kRoot ? top : size[size_t(it.key())] - 1;
     }
     // The index of the keys.
-    s.m_byKey.reserve(s.m_recs.size());
+    // Room for nodes added later, so that the first of them does not copy the whole index.
+    s.m_byKey.reserve(s.m_recs.size() + s.m_recs.size() / 8 + 64);
     for (size_t id = 0; id < s.m_recs.size(); ++id) {
         const Record& r = s.m_recs[id];
         if (r.letter)

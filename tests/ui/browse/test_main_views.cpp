@@ -734,6 +734,34 @@ TEST(MainViewPatches, KnowledgeTreeTakesANewKeyInPlace)
     EXPECT_EQ(widget.model()->rowCount(widget.model()->index(0, 0)), 2);
 }
 
+// A node added under a large open category takes room of its own: the records of the nodes already
+// held stay where they are (a table copied whole for one node held the window at a million rows),
+// and every node is still found in its place.
+TEST(MainViewPatches, KnowledgeTreeAddLeavesTheHeldRecordsInPlace)
+{
+    QList<TreeNodeData> nodes{{"I1", "", "产品知识", 0, {}, true}, {"G1", "I1", "大类", 0, {}, true}};
+    for (int i = 1; i <= 5000; ++i)
+        nodes.append({QString("K%1").arg(i), "G1", QString("知识%1").arg(i)});
+    KnowledgeTree tree;
+    FillKnowledgeTree(&tree, nodes, {});
+    const treedetail::TreeStore& store = treedetail::KnowledgeTreeModel::Of(&tree)->store();
+    const int first = store.find("K1"), last = store.find("K5000");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(last, 0);
+    const treedetail::TreeStore::Record* firstAt = &store.rec(first);
+    const treedetail::TreeStore::Record* lastAt = &store.rec(last);
+    KnowledgeTreePatch patch(&tree, {});
+    for (int i = 5001; i <= 5100; ++i)
+        ASSERT_TRUE(AddTreeNode(&patch, {QString("K%1").arg(i), "G1", "新增的知识"}));
+    EXPECT_EQ(&store.rec(first), firstAt);
+    EXPECT_EQ(&store.rec(last), lastAt);
+    EXPECT_EQ(store.rec(last).text, "知识5000");
+    EXPECT_EQ(FindTreeNodeIndex("K1", &patch), 3);
+    EXPECT_EQ(FindTreeNodeIndex("K5000", &patch), 5002);
+    EXPECT_EQ(FindTreeNodeIndex("K5100", &patch), 5102);
+    EXPECT_EQ(tree.model()->rowCount(tree.model()->index(0, 0, tree.model()->index(0, 0))), 5100);
+}
+
 // Every node gives back its key and tag exactly as made, whatever their form, and is found by its
 // key and by no other: a key with leading zeros is not the key without them.
 TEST(MainViewPatches, KnowledgeTreeKeepsKeysAndTagsOfEveryForm)
