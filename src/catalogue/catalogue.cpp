@@ -311,8 +311,29 @@ CatalogueRows::CatalogueRows(Block rows)
     m_blocks.push_back(std::move(block));
 }
 
+CatalogueRows::Chunk CatalogueRows::TableChunk(std::vector<const CatalogueEntry*> rows)
+{
+    auto table = std::make_shared<const std::vector<const CatalogueEntry*>>(std::move(rows));
+    return Chunk{nullptr, table->data(), std::move(table)};
+}
+
+void CatalogueRows::AppendChunks(std::vector<Chunk>& chunks, const std::vector<const CatalogueEntry*>& rows)
+{
+    for (size_t from = 0; from < rows.size(); from += kChunkRows) {
+        const size_t to = std::min(rows.size(), from + kChunkRows);
+        size_t i = from + 1;
+        while (i < to && rows[i] == rows[from] + (i - from))
+            ++i;
+        if (i == to)
+            chunks.push_back(Chunk{rows[from], nullptr, nullptr});
+        else
+            chunks.push_back(TableChunk(std::vector<const CatalogueEntry*>(rows.begin() + difference_type(from),
+                                                                           rows.begin() + difference_type(to))));
+    }
+}
+
 CatalogueRows::CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, std::vector<const CatalogueEntry*> rows)
-    : m_blocks(std::move(blocks)), m_rows(std::move(rows)), m_size(m_rows.size())
+    : m_blocks(std::move(blocks)), m_size(rows.size())
 {
     for (const auto& b : m_blocks)
         m_held += b->size();
@@ -320,13 +341,41 @@ CatalogueRows::CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, s
     if (m_blocks.size() == 1 && m_size == m_held) {
         const CatalogueEntry* block = m_blocks.front()->data();
         size_t i = 0;
-        while (i < m_size && m_rows[i] == block + i)
+        while (i < m_size && rows[i] == block + i)
             ++i;
         if (i == m_size) {
             m_direct = block;
-            m_rows = {};
+            return;
         }
     }
+    AppendChunks(m_chunks, rows);
+}
+
+CatalogueRows::CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, std::vector<Chunk> chunks, size_t size)
+    : m_blocks(std::move(blocks)), m_chunks(std::move(chunks)), m_size(size)
+{
+    for (const auto& b : m_blocks)
+        m_held += b->size();
+    if (m_blocks.size() == 1 && m_size == m_held && m_size > 0) {
+        const CatalogueEntry* block = m_blocks.front()->data();
+        bool whole = true;
+        for (size_t c = 0; whole && c < m_chunks.size(); ++c)
+            whole = m_chunks[c].run == block + (c << kChunkShift);
+        if (whole) {
+            m_direct = block;
+            m_chunks = {};
+        }
+    }
+}
+
+bool CatalogueRows::sharesChunkWith(const CatalogueRows& other, size_t i) const
+{
+    const size_t c = i >> kChunkShift;
+    if (m_direct || other.m_direct || c >= m_chunks.size() || c >= other.m_chunks.size())
+        return false;
+    const Chunk& a = m_chunks[c];
+    const Chunk& b = other.m_chunks[c];
+    return a.run ? a.run == b.run : a.table == b.table;
 }
 
 const CatalogueEntry& CatalogueRows::at(size_t i) const
@@ -345,6 +394,53 @@ CatalogueRows CatalogueRows::compacted() const
     return CatalogueRows(std::move(rows));
 }
 
+std::shared_ptr<CatalogueRows> CatalogueRows::Laid(CatalogueRows made)
+{
+    if (made.rowsLeftOver() * 4 > made.m_held)
+        return std::make_shared<CatalogueRows>(made.compacted());
+    if (made.m_blocks.size() > kBlocksAtMost && !made.m_direct) {
+        // Many small blocks beside a large one (a patch each): their rows shown go into one block,
+        // the large one stays shared, and so does every chunk that points into it alone.
+        const auto largest = std::max_element(made.m_blocks.begin(), made.m_blocks.end(),
+                                              [](const auto& a, const auto& b) { return a->size() < b->size(); });
+        const CatalogueEntry* begin = (*largest)->data();
+        const CatalogueEntry* end = begin + (*largest)->size();
+        const auto outside = [&](const CatalogueEntry* row) { return row < begin || row >= end; };
+        size_t outsideRows = 0;
+        for (size_t c = 0; c < made.m_chunks.size(); ++c) {
+            const Chunk& k = made.m_chunks[c];
+            const size_t n = std::min(kChunkRows, made.m_size - (c << kChunkShift));
+            if (k.run)
+                outsideRows += outside(k.run) ? n : 0;
+            else
+                outsideRows += size_t(std::count_if(k.rows, k.rows + n, outside));
+        }
+        auto gathered = std::make_shared<Block>();
+        gathered->reserve(outsideRows);
+        for (size_t c = 0; c < made.m_chunks.size(); ++c) {
+            Chunk& k = made.m_chunks[c];
+            const size_t n = std::min(kChunkRows, made.m_size - (c << kChunkShift));
+            if (k.run ? !outside(k.run) : std::none_of(k.rows, k.rows + n, outside))
+                continue;
+            std::vector<const CatalogueEntry*> rows(n);
+            for (size_t j = 0; j < n; ++j) {
+                const CatalogueEntry* row = k.run ? k.run + j : k.rows[j];
+                if (outside(row)) {
+                    gathered->push_back(*row);
+                    row = &gathered->back();  // never moved: the room was reserved
+                }
+                rows[j] = row;
+            }
+            k = TableChunk(std::move(rows));
+        }
+        std::vector<std::shared_ptr<const Block>> kept{*largest};
+        if (!gathered->empty())
+            kept.push_back(std::move(gathered));
+        return std::make_shared<CatalogueRows>(CatalogueRows(std::move(kept), std::move(made.m_chunks), made.m_size));
+    }
+    return std::make_shared<CatalogueRows>(std::move(made));
+}
+
 std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
                                                             const std::vector<std::optional<CatalogueEntry>>& now)
 {
@@ -353,55 +449,109 @@ std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows&
     for (const std::optional<CatalogueEntry>& row : now)
         if (row)
             changed->push_back(*row);
+    // Where each id is among the held rows; rows put in place keep every other row's place up to
+    // the first row added or gone (`moved`): the chunks before it are shared, but those a row of
+    // theirs changes in.
+    std::vector<size_t> at(ids.size());
+    std::vector<uint32_t> inPlace;  // the places of the rows changed in place
+    size_t moved = held.size();
+    {
+        size_t from = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const auto it = std::lower_bound(held.begin() + difference_type(from), held.end(), ids[i],
+                                             [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
+            at[i] = from = size_t(it - held.begin());
+            const bool there = from < held.size() && held[from].id == ids[i];
+            if (there != bool(now[i]) && moved == held.size())
+                moved = from;
+            if (there && now[i])
+                inPlace.push_back(uint32_t(from));
+        }
+    }
+    const size_t firstMoved = moved >> kChunkShift;  // the chunk from which on the rows are laid anew
+    std::vector<Chunk> chunks;
+    chunks.reserve(held.m_direct || held.m_chunks.empty() ? (held.size() + kChunkRows - 1) / kChunkRows + 1
+                                                          : held.m_chunks.size() + 1);
+    size_t i = 0, next = 0;
+    for (size_t c = 0; c < firstMoved; ++c) {
+        const size_t end = (c + 1) << kChunkShift;
+        if (i == ids.size() || at[i] >= end) {
+            chunks.push_back(held.chunk(c));
+            continue;
+        }
+        // Rows of this chunk changed in place.
+        std::vector<const CatalogueEntry*> rows;
+        rows.reserve(kChunkRows);
+        for (size_t j = c << kChunkShift; j < end; ++j)
+            rows.push_back(&held[j]);
+        for (; i < ids.size() && at[i] < end; ++i)
+            if (now[i]) {
+                rows[at[i] - (c << kChunkShift)] = &(*changed)[next++];
+            }
+        chunks.push_back(TableChunk(std::move(rows)));
+    }
+    // From the first chunk whose rows move on: laid anew, the held rows' pointers merged with the
+    // changed ones.
     std::vector<const CatalogueEntry*> rows;
-    rows.reserve(held.size() + changed->size());
-    // The held rows [from, to) in order: their pointers, or the addresses of the one block's rows.
-    const auto share = [&](size_t from, size_t to) {
-        if (held.m_direct)
-            for (size_t j = from; j < to; ++j)
-                rows.push_back(held.m_direct + j);
-        else
-            rows.insert(rows.end(), held.m_rows.begin() + difference_type(from), held.m_rows.begin() + difference_type(to));
-    };
-    size_t from = 0, next = 0;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const auto at = std::lower_bound(held.begin() + difference_type(from), held.end(), ids[i],
-                                         [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
-        const size_t to = size_t(at - held.begin());
-        share(from, to);
-        from = to < held.size() && held[to].id == ids[i] ? to + 1 : to;
+    const size_t start = std::min(held.size(), firstMoved << kChunkShift);
+    rows.reserve(held.size() - start + changed->size());
+    size_t from = start;
+    for (; i < ids.size(); ++i) {
+        for (; from < at[i]; ++from)
+            rows.push_back(&held[from]);
+        if (from < held.size() && held[from].id == ids[i])
+            ++from;
         if (now[i])
             rows.push_back(&(*changed)[next++]);
     }
-    share(from, held.size());
+    for (; from < held.size(); ++from)
+        rows.push_back(&held[from]);
+    const size_t size = start + rows.size();
+    AppendChunks(chunks, rows);
     std::vector<std::shared_ptr<const Block>> blocks = held.m_blocks;
     if (!changed->empty())
         blocks.push_back(std::move(changed));
-    CatalogueRows made(std::move(blocks), std::move(rows));
-    if (made.rowsLeftOver() * 4 > made.m_held)
-        return std::make_shared<const CatalogueRows>(made.compacted());
-    if (made.m_blocks.size() > kBlocksAtMost) {
-        // Many small blocks beside a large one (a patch each): their rows shown go into one block,
-        // the large one stays shared.
-        const auto largest = std::max_element(made.m_blocks.begin(), made.m_blocks.end(),
-                                              [](const auto& a, const auto& b) { return a->size() < b->size(); });
-        const CatalogueEntry* begin = (*largest)->data();
-        const CatalogueEntry* end = begin + (*largest)->size();
-        const auto outside = [&](const CatalogueEntry* row) { return row < begin || row >= end; };
-        auto gathered = std::make_shared<Block>();
-        gathered->reserve(size_t(std::count_if(made.m_rows.begin(), made.m_rows.end(), outside)));
-        for (const CatalogueEntry*& row : made.m_rows)
-            if (outside(row)) {
-                gathered->push_back(*row);
-                row = &gathered->back();  // never moved: the room was reserved
+    std::shared_ptr<CatalogueRows> result = Laid(CatalogueRows(std::move(blocks), std::move(chunks), size));
+    if (moved == held.size()) {
+        // Every row held kept its place: what a search of `held` (or of a table it came from the
+        // same way) found still answers this table but for the rows changed or added.
+        std::vector<uint32_t> changedNow = std::move(inPlace);
+        for (size_t p = held.size(); p < size; ++p)
+            changedNow.push_back(uint32_t(p));
+        if (changedNow.size() <= kChunkRows) {
+            result->m_befores.push_back({held.m_serial, changedNow});
+            for (const Before& b : held.m_befores) {
+                if (result->m_befores.size() >= kBeforesKept)
+                    break;
+                std::vector<uint32_t> both;
+                std::set_union(b.changed.begin(), b.changed.end(), changedNow.begin(), changedNow.end(),
+                               std::back_inserter(both));
+                if (both.size() > kChunkRows)
+                    break;
+                result->m_befores.push_back({b.serial, std::move(both)});
             }
-        std::vector<std::shared_ptr<const Block>> kept{*largest};
-        if (!gathered->empty())
-            kept.push_back(std::move(gathered));
-        return std::make_shared<const CatalogueRows>(std::move(kept), std::move(made.m_rows));
+        }
     }
-    return std::make_shared<const CatalogueRows>(std::move(made));
+    return result;
 }
+
+bool CatalogueRows::ChangedSince(uint64_t before, std::vector<uint32_t>& changed) const
+{
+    for (const Before& b : m_befores)
+        if (b.serial == before) {
+            changed = b.changed;
+            return true;
+        }
+    return false;
+}
+
+uint64_t CatalogueRows::NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+
 
 // ---- searching -------------------------------------------------------------------------------
 
@@ -448,6 +598,7 @@ struct Catalogue::Recent {
     using Rows = std::shared_ptr<const std::vector<uint32_t>>;
     struct Entry {
         std::weak_ptr<const CatalogueRows> rows;
+        uint64_t serial = 0;  // of `rows`
         QueryRowKind kind = QueryRowKind::Knowledge;
         CatalogueQuery::Filter filter = CatalogueQuery::Filter::None;
         int64_t categoryId = 0;
@@ -461,19 +612,31 @@ struct Catalogue::Recent {
     static constexpr size_t kKept = 8;
     std::vector<Entry> entries;  // the most recent last
 
+    static bool SameQuery(const Entry& e, const CatalogueQuery& q)
+    {
+        return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId && e.nameOnly == q.nameOnly &&
+               e.serialColumn == q.serialColumn && e.order == q.order;
+    }
     static bool SameList(const Entry& e, const CatalogueQuery& q,
                          const std::shared_ptr<const CatalogueRows>& rows)
     {
-        return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId && e.nameOnly == q.nameOnly &&
-               e.serialColumn == q.serialColumn && e.order == q.order && rows && e.rows.lock() == rows;
+        return SameQuery(e, q) && rows && e.rows.lock() == rows;
     }
-    // Rows that hold every row of q's answer, in the answer's order; null when none are kept.
-    Rows candidates(const CatalogueQuery& q, const QString& needle,
-                    const std::shared_ptr<const CatalogueRows>& rows) const
+    // Rows that hold every row of q's answer, in the answer's order, but for those of `fresh`
+    // (rows changed in place or added since the table the rows were found in: a teammate's use
+    // counter); null when none are kept.
+    Rows candidates(const CatalogueQuery& q, const QString& needle, const std::shared_ptr<const CatalogueRows>& rows,
+                    std::vector<uint32_t>& fresh) const
     {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (SameList(*it, q, rows) && q.search && needle.contains(it->needle))
+        fresh.clear();
+        if (!q.search || !rows)
+            return nullptr;
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (!SameQuery(*it, q) || !needle.contains(it->needle))
+                continue;
+            if (SameList(*it, q, rows) || rows->ChangedSince(it->serial, fresh))
                 return it->indices;
+        }
         return nullptr;
     }
     void keep(const CatalogueQuery& q, const QString& needle,
@@ -488,7 +651,7 @@ struct Catalogue::Recent {
                       entries.end());
         if (entries.size() >= kKept)
             entries.erase(entries.begin());
-        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.order, q.search, q.nameOnly, needle,
+        entries.push_back({rows, rows->serial(), q.kind, q.filter, q.categoryId, q.serialColumn, q.order, q.search, q.nameOnly, needle,
                            std::move(indices)});
     }
 };
@@ -516,7 +679,8 @@ size_t CatalogueSearchPlan::RowsToTest() const
 {
     size_t rows = 0;
     for (size_t k = 0; k < queries.size(); ++k)
-        rows += k < from.size() && from[k] ? from[k]->size() : snapshot->table(TableOf(queries[k].kind)).size();
+        rows += k < from.size() && from[k] ? from[k]->size() + (k < fresh.size() ? fresh[k].size() : 0)
+                                           : snapshot->table(TableOf(queries[k].kind)).size();
     return rows;
 }
 
@@ -528,8 +692,12 @@ CatalogueSearchPlan Catalogue::PlanSearch(const std::vector<CatalogueQuery>& que
     CatalogueSearchPlan plan;
     plan.queries = queries;
     plan.snapshot = Snapshot(tables);
-    for (const CatalogueQuery& q : queries)
-        plan.from.push_back(m_recent->candidates(q, FoldedNeedle(q), plan.snapshot->m_tables[int(TableOf(q.kind))]));
+    for (const CatalogueQuery& q : queries) {
+        std::vector<uint32_t> fresh;
+        plan.from.push_back(
+            m_recent->candidates(q, FoldedNeedle(q), plan.snapshot->m_tables[int(TableOf(q.kind))], fresh));
+        plan.fresh.push_back(std::move(fresh));
+    }
     return plan;
 }
 
@@ -556,13 +724,25 @@ void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* ca
         if (const std::vector<uint32_t>* before = k < plan.from.size() ? plan.from[k].get() : nullptr) {
             // Rows of a longer text, already in order: a subset of a stable sort's answer keeps
             // the order the sort gives that subset.
-            indices->reserve(before->size());
+            const std::vector<uint32_t>* fresh = k < plan.fresh.size() && !plan.fresh[k].empty() ? &plan.fresh[k] : nullptr;
+            indices->reserve(before->size() + (fresh ? fresh->size() : 0));
             for (size_t j = 0; j < before->size(); ++j) {
                 if (j % kCancelStride == 0 && cancelled())
                     return;
                 const uint32_t i = (*before)[j];
+                if (fresh && std::binary_search(fresh->begin(), fresh->end(), i))
+                    continue;
                 if (!q.search || found(rows[i]))
                     indices->push_back(i);
+            }
+            if (fresh) {
+                // The rows changed since: tested as every row is, and the answer sorted again (a
+                // changed use counter or number moves its row).
+                for (const uint32_t i : *fresh)
+                    if (i < rows.size() && PassesFilter(q, rows[i]) && (!q.search || found(rows[i])))
+                        indices->push_back(i);
+                std::sort(indices->begin(), indices->end());
+                SortCatalogueIndices(rows, *indices, q.serialColumn, q.order);
             }
         } else {
             // The type table holds every category kind; a filter on itemid comes first.

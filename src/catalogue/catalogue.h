@@ -240,12 +240,15 @@ private:
 // The rows of a held table, in the table's order (ascending id), immutable once made. The rows
 // themselves live in blocks shared between tables: a table read whole is one block (the vector it
 // was read into), and a table brought up to a few changed rows shares the blocks of the table
-// before it, adding one small block with the changed rows; it holds one pointer a row, in order, so
-// that rows[i] stays a step. Nothing is copied but the pointers: at a million rows a patch writes
-// 8 MB of pointers, not 128 MB of rows, and the table before and the one after share every row
-// that did not change. A block stays while any table points into it; rows a table no longer
-// points at stay held with their block until a patch makes the table compact (Patched).
-// A table of one block whose rows it shows all, in order, is read from the block itself.
+// before it, adding one small block with the changed rows. Its pointers to the rows are kept in
+// chunks of kChunkRows, each either a run of one block's rows (no pointers) or a table of pointers
+// of its own, shared between tables: a patch that changes rows in place (a use counter) or adds
+// rows past the last makes new chunks only where it changes rows, so that at a million rows a
+// teammate's one-row commit writes a few kilobytes, not the 8 MB of a pointer a row, and the table
+// before and the one after share every row and chunk that did not change. A block stays while any
+// table points into it; rows a table no longer points at stay held with their block until a patch
+// makes the table compact (Patched). A table of one block whose rows it shows all, in order, is
+// read from the block itself.
 class CatalogueRows {
 public:
     using Block = std::vector<CatalogueEntry>;
@@ -304,7 +307,13 @@ public:
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    const CatalogueEntry& operator[](size_t i) const { return m_direct ? m_direct[i] : *m_rows[i]; }
+    const CatalogueEntry& operator[](size_t i) const
+    {
+        if (m_direct)
+            return m_direct[i];
+        const Chunk& c = m_chunks[i >> kChunkShift];
+        return c.run ? c.run[i & (kChunkRows - 1)] : *c.rows[i & (kChunkRows - 1)];
+    }
     const CatalogueEntry& at(size_t i) const;
     const CatalogueEntry& front() const { return (*this)[0]; }
     const CatalogueEntry& back() const { return (*this)[m_size - 1]; }
@@ -323,16 +332,58 @@ public:
     // The same rows copied into one block of their own.
     CatalogueRows compacted() const;
 
+    // Rows a chunk of pointers holds (the last chunk may hold fewer).
+    static constexpr size_t kChunkShift = 12;
+    static constexpr size_t kChunkRows = size_t(1) << kChunkShift;
+    // Whether the rows [i, i + kChunkRows) of this table and of `other` are read through the same
+    // chunk (no pointer of it made again); both tables read from chunks.
+    bool sharesChunkWith(const CatalogueRows& other, size_t i) const;
+
     // `held` with rows put in place by id: `ids` ascending, each once; now[i] the row of ids[i], or
     // none where that row is gone. A row still there takes its place in the order of ids, a row
     // gone is left out. The rows of `held` are shared, not copied (the changed ones go into one new
     // block), but when the result wants compacting, which it then is. Runs on any thread.
     static std::shared_ptr<const CatalogueRows> Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
                                                         const std::vector<std::optional<CatalogueEntry>>& now);
+    // Whether this table is `before` brought up by patches that kept every row of it in its place
+    // (rows changed in place, rows added past the last), a few patches back at the most: then
+    // `changed` the places of the rows changed or added since, ascending. A search of `before` then
+    // answers this table but for those rows.
+    bool ChangedSince(uint64_t before, std::vector<uint32_t>& changed) const;
+    // Which table this is: a number no other table made in this run has.
+    uint64_t serial() const { return m_serial; }
 
 private:
+    // kChunkRows rows in order (fewer in the last chunk): `run` the first of consecutive rows of a
+    // block, or `rows` the pointers of `table`.
+    struct Chunk {
+        const CatalogueEntry* run = nullptr;
+        const CatalogueEntry* const* rows = nullptr;
+        std::shared_ptr<const std::vector<const CatalogueEntry*>> table;
+    };
+    // The chunk of rows [c * kChunkRows, ...), also of a table read from m_direct.
+    Chunk chunk(size_t c) const { return m_direct ? Chunk{m_direct + (c << kChunkShift), nullptr, nullptr} : m_chunks[c]; }
+    static Chunk TableChunk(std::vector<const CatalogueEntry*> rows);
+    // A patch's rows as they are kept: made compact when they hold too many rows they no longer
+    // show, the rows of small blocks gathered when there are too many blocks.
+    static std::shared_ptr<CatalogueRows> Laid(CatalogueRows made);
+    CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, std::vector<Chunk> chunks, size_t size);
+    // Splits `rows` (in order) into chunks appended to `chunks`; a chunk of consecutive rows is a run.
+    static void AppendChunks(std::vector<Chunk>& chunks, const std::vector<const CatalogueEntry*>& rows);
+
+    // Tables this one was patched from with every row kept in its place, each with the places of
+    // the rows changed or added since (the nearest first; none hold the tables alive).
+    struct Before {
+        uint64_t serial = 0;
+        std::vector<uint32_t> changed;
+    };
+    static constexpr size_t kBeforesKept = 4;
+    std::vector<Before> m_befores;
+    static uint64_t NextSerial();
+    uint64_t m_serial = NextSerial();
+
     std::vector<std::shared_ptr<const Block>> m_blocks;
-    std::vector<const CatalogueEntry*> m_rows;  // empty when the rows are read from m_direct
+    std::vector<Chunk> m_chunks;  // empty when the rows are read from m_direct
     const CatalogueEntry* m_direct = nullptr;   // the one block's rows, when the table shows them all
     size_t m_size = 0;
     size_t m_held = 0;
@@ -437,6 +488,9 @@ struct CatalogueSearchPlan {
     // Per query: the rows, in the answer's order, of an earlier search whose answer holds every
     // row of this one; null for every row of the table.
     std::vector<std::shared_ptr<const std::vector<uint32_t>>> from;
+    // Per query with `from`: the rows changed in place or added since the table that earlier search
+    // searched (CatalogueRows::ChangedSince), tested beside `from`'s; the answer is then sorted again.
+    std::vector<std::vector<uint32_t>> fresh;
     // Per query, once run: the rows found, in order.
     std::vector<std::shared_ptr<const std::vector<uint32_t>>> found;
     CatalogueResult result;

@@ -318,6 +318,42 @@ TEST_F(CatalogueCurrencyTest, AnotherConnectionsOneRowCommitSharesEveryOtherRowO
     }
 }
 
+// A longer text typed after a teammate's commit of a few rows of a large table tests the rows the
+// shorter text found and the rows the commit changed, not the whole table again (a use counter
+// raised every few keys at a million rows); the answer is the statements', in either order, also
+// where the commit made a row match or moved it.
+TEST_F(CatalogueCurrencyTest, ALongerTextAfterATeammatesCommitTestsTheEarlierAnswerAndTheChangedRows)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 6000);
+    Catalogue& c = TheCatalogue();
+    const std::shared_ptr<const CatalogueSnapshot> held = c.Snapshot({CatalogueTable::Knowledge});
+    const size_t tableRows = held->table(CatalogueTable::Knowledge).size();
+    ASSERT_GT(tableRows, 6000u);
+    const qint64 other = held->table(CatalogueTable::Knowledge)[tableRows / 2].id;
+    OtherConnection teammate(shared());
+    for (const ListOrder order : {ListOrder::IdAscending, ListOrder::LastUsedFirst}) {
+        SCOPED_TRACE(int(order));
+        const auto search = [order](const QString& text) {
+            return QList<QueryStatement>{
+                PanelListStatement(QueryRowKind::Knowledge, PanelFill{PanelFill::Search, 0, text}, order)};
+        };
+        ASSERT_EQ(qvtest::CatalogueLines(search("多1")), qvtest::SqlLines(search("多1")));
+        // A row the shorter text did not find now matches the longer one, and comes first by use.
+        ASSERT_EQ(teammate.run("update knowledge set name=?, usetime=usetime+5 where id=?",
+                               {QStringLiteral("多12改%1").arg(int(order)), other}),
+                  "");
+        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the commit put in");
+        CatalogueSearchPlan plan = c.PlanSearch(CatalogueQueries(search("多12")));
+        EXPECT_LT(plan.RowsToTest(), tableRows / 2) << "the whole table tested again";
+        c.RunSearch(plan);
+        const CatalogueResult result = c.KeepSearch(std::move(plan));
+        QStringList lines;
+        for (const CatalogueRef& ref : result.refs)
+            lines << qvtest::Line(CatalogueFullRow(*result.snapshot, ref));
+        EXPECT_EQ(lines, qvtest::SqlLines(search("多12")));
+    }
+}
+
 // A teammate's commit of more rows than the asking thread reads by id (a category of 12,000 items
 // renamed) is followed aside by the log of changed rows, in parts: the rows it changed are read
 // again by id and every other row is shared with the rows held before. The table is not read whole

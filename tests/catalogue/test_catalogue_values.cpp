@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -263,6 +264,40 @@ TEST(CatalogueRowsTest, APatchSharesEveryUnchangedRowWithTheTableBefore)
         held = patched;
     }
     EXPECT_EQ(Lines(*read).size(), 200000u) << "the table read stays as it was";
+}
+
+// A patch that changes rows in place (a teammate's use counter) or adds rows past the last makes
+// anew only the chunks of pointers its rows are in: at a million rows a one-row commit writes one
+// chunk, not a pointer a row. Every other chunk is the same as the table before it.
+TEST(CatalogueRowsTest, APatchInPlaceMakesAnewOnlyTheChunksOfItsRows)
+{
+    constexpr size_t kChunk = CatalogueRows::kChunkRows;
+    const int64_t rows = int64_t(48 * kChunk + 1000);  // a last chunk not full
+    // Read from its chunks (a table read whole is read in place from its block).
+    std::shared_ptr<const CatalogueRows> held = Patch(*OddIdRows(rows), {{1, "首"}});
+    const int64_t last = 2 * rows - 1;
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"one row changed", {{2 * 500 + 1, "改"}}},
+        {"rows changed in two chunks", {{2 * int64_t(5 * kChunk) + 1, "甲"}, {2 * int64_t(30 * kChunk + 7) + 1, "乙"}}},
+        {"the last row changed", {{last, "末"}}},
+        {"a row added past the last", {{last + 2, "新"}}},
+        {"a row added and one changed in the chunk before the last", {{2 * int64_t(47 * kChunk) + 1, "丙"}, {last + 4, "丁"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const CatalogueRows> patched = Patch(*held, c.change);
+        ASSERT_EQ(Lines(*patched), Applied(Lines(*held), c.change));
+        std::set<size_t> touched;  // the chunks a row of the change is in
+        for (size_t i = 0; i < patched->size(); ++i)
+            if (c.change.count((*patched)[i].id))
+                touched.insert(i / kChunk);
+        for (size_t i = 0; i + kChunk <= held->size(); i += kChunk)
+            EXPECT_EQ(patched->sharesChunkWith(*held, i), touched.count(i / kChunk) == 0) << "chunk " << i / kChunk;
+        held = patched;
+    }
 }
 
 // Rows a table no longer shows stay held with their block only until they pass a quarter of the
