@@ -10,6 +10,7 @@
 #include "platform/vk_codes.h"
 #include "platform/x11_desktop.h"
 #include "test_x11_standin.h"
+#include "test_wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>  // after Qt: its macros clash with Qt names
@@ -22,13 +23,13 @@ public:
     BareDisplay()
     {
         m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-        if (m_server.waitForReadyRead(10000))
+        if (m_server.waitForReadyRead(qvtest::kProgramMs))
             name = ":" + QString::fromLatin1(m_server.readLine().trimmed());
     }
     ~BareDisplay()
     {
         m_server.terminate();
-        if (!m_server.waitForFinished(3000))
+        if (!m_server.waitForFinished(qvtest::kWaitMs))
             m_server.kill();
     }
     QString name;
@@ -49,7 +50,7 @@ TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
     ASSERT_TRUE(first.Start("WeChatMainWndForPC", "微信", bare.name));
     ASSERT_TRUE(second.Start("gedit", "记事本", bare.name));
     ASSERT_TRUE(desktop.RaiseWindow(second.id));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(second.id); }, 5000));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return desktop.IsWindowActive(second.id); }));
     EXPECT_EQ(desktop.ForegroundWindow(), second.id);
 
     // The paste sequence brings the first window back without a window manager.
@@ -64,12 +65,12 @@ TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
         outcome = o;
         finished = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return finished; }));
     EXPECT_EQ(outcome, PasteOutcome::Pasted);
     EXPECT_EQ(desktop.ForegroundWindow(), first.id);
     // Ctrl+V reaches it, and nothing reaches the other window.
     const QString ctrlV = QStringLiteral("%1 %2").arg(int(Qt::Key_V), 0, 16).arg(int(Qt::ControlModifier), 0, 16);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.pressed.contains(ctrlV); }, 3000))
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return first.pressed.contains(ctrlV); }))
         << first.pressed.join(',').toStdString();
     EXPECT_TRUE(second.pressed.isEmpty()) << second.pressed.join(',').toStdString();
 }
@@ -105,7 +106,7 @@ TEST(X11WithoutWindowManager, AManagerThatComesOrGoesIsSeen)
     };
 
     const Window first = announce(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.HasWindowManager(); }, 5000)) << "the manager's coming";
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return desktop.HasWindowManager(); })) << "the manager's coming";
     trips = desktop.RoundTrips();
     EXPECT_TRUE(desktop.HasWindowManager());
     EXPECT_EQ(desktop.RoundTrips(), trips) << "asked again with nothing changed";
@@ -116,11 +117,11 @@ TEST(X11WithoutWindowManager, AManagerThatComesOrGoesIsSeen)
     // Its check window goes, the property stays.
     XDestroyWindow(d, first);
     XSync(d, False);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.HasWindowManager(); }, 5000)) << "the manager's end";
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !desktop.HasWindowManager(); })) << "the manager's end";
 
     // Another comes that does not keep the active window.
     const Window second = announce(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.HasWindowManager(); }, 5000)) << "the second manager";
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return desktop.HasWindowManager(); })) << "the second manager";
     EXPECT_EQ(desktop.WatchActivation([] {}), 0);
     XDestroyWindow(d, second);
     XCloseDisplay(d);

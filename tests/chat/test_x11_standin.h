@@ -264,7 +264,7 @@ public:
         Send("QUIT");
         if (!m_process.waitForFinished(qvtest::kWaitMs)) {
             m_process.kill();
-            m_process.waitForFinished(1000);
+            m_process.waitForFinished(qvtest::kWaitMs);
         }
     }
     void Send(const QByteArray& command) { m_process.write(command + "\n"); }
@@ -384,7 +384,7 @@ public:
         m_process.write("QUIT\n");
         if (!m_process.waitForFinished(qvtest::kWaitMs)) {
             m_process.kill();
-            m_process.waitForFinished(1000);
+            m_process.waitForFinished(qvtest::kWaitMs);
         }
     }
 

@@ -228,7 +228,7 @@ std::vector<Row> FrameRows()
             SetupDialogWindow(dialog, 6000, 4200);
             dialog->move(600, 150);  // beside the host: the pointer finds the window under it
             dialog->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, qvtest::kWaitMs));
             QObject::connect(DialogFrame::Of(dialog), signal, &host, deleteIt);
             return dialog;
         };

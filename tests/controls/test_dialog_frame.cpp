@@ -15,6 +15,7 @@
 #include "app/twips.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
         frame = DialogFrame::Of(dialog.get());
         dialog->move(200, 150);
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), qvtest::kWaitMs));
         // Start every test with the pointer at a known place of the body that no test moves
         // to first: Qt drops a move to the place where the pointer already is, so a test that
         // began where the previous one left the pointer (each dialog opens at the same place)

@@ -9,6 +9,7 @@
 
 #include "controls/xp_option_button.h"
 #include "test_xp_support.h"
+#include "test_wait.h"
 
 using namespace xptest;
 
@@ -73,7 +74,7 @@ TEST_F(RadioFixture, DialogsOfTheWindowAreGroupsOfTheirOwn)
     inDialog->setGeometry(5, 5, 120, 26);
     dialog->setGeometry(500, 100, 200, 60);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, qvtest::kWaitMs));
     inDialog->setValue(true);
     b->setValue(true);
 

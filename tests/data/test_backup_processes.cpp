@@ -51,7 +51,7 @@ public:
     QString nextLine()
     {
         while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(60000) && !m_process.canReadLine())
+            if (!m_process.waitForReadyRead(qvtest::kProgramMs) && !m_process.canReadLine())
                 return {};
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
@@ -70,7 +70,7 @@ public:
     }
     bool finish()
     {
-        return m_process.waitForFinished(120000) && m_process.exitStatus() == QProcess::NormalExit;
+        return m_process.waitForFinished(qvtest::kProgramMs) && m_process.exitStatus() == QProcess::NormalExit;
     }
     QProcess& process() { return m_process; }
 

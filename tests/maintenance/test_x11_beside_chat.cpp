@@ -160,7 +160,7 @@ protected:
     {
         QProcess p;
         p.start("xdotool", {"getwindowgeometry", N(qint64(id))});
-        p.waitForFinished(5000);
+        p.waitForFinished(qvtest::kProgramMs);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QRegularExpressionMatch m = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
         return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-100000, -100000);

@@ -434,7 +434,7 @@ TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("/proc/self/exe"), {});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(qvtest::kProgramMs));
     ASSERT_EQ(child.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{"headers 名称|体积|类型|修改日期",

@@ -30,7 +30,7 @@ QString XdoOutput(const QStringList& args)
 {
     QProcess p;
     p.start("xdotool", args);
-    p.waitForFinished(5000);
+    p.waitForFinished(qvtest::kProgramMs);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -103,13 +103,13 @@ TEST_F(SignInStartX11, ThePopUpsOpenAtTheDialogStartAfterStart)
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(qvtest::kProgramMs));
         struct Ender {
             QProcess& p;
             ~Ender()
             {
                 p.kill();
-                p.waitForFinished(10000);
+                p.waitForFinished(qvtest::kProgramMs);
             }
         } ender{program};
         const qint64 pid = program.processId();

@@ -93,7 +93,7 @@ protected:
         view->resize(420, 300);
         view->header()->resizeSection(2, 150);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, qvtest::kWaitMs));
         view->viewport()->installEventFilter(&recorder);
         view->grab();
     }
@@ -169,7 +169,7 @@ TEST_F(ShownList, PaintsWhatTheTreeViewPaints)
     reference.header()->setMinimumSectionSize(0);
     reference.resize(view->size());
     reference.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference, qvtest::kWaitMs));
     const auto sameColumns = [&] {
         for (int c = 0; c < view->header()->count(); ++c)
             reference.header()->resizeSection(c, view->header()->sectionSize(c));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -45,17 +46,19 @@ bool MoveTo(QPoint p)
 
 // Moves the pointer to where `where` says until `reached` holds: the window manager may still be
 // placing the window when the first move goes out, so each try reads the place again and comes
-// from one pixel aside, which makes the server report the motion anew.
+// from one pixel aside, which makes the server report the motion anew. A try that has not seen
+// `reached` within a second goes again, until the test's deadline.
 bool PointUntil(const std::function<QPoint()>& where, const std::function<bool()>& reached)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    const QDeadlineTimer deadline(qvtest::kWaitMs);
+    do {
         const QPoint p = where();
         if (!MoveTo(p + QPoint(1, 0)) || !MoveTo(p))
             return false;
         if (qvtest::WaitUntil(reached, 1000))
             return true;
-    }
-    return false;
+    } while (!deadline.hasExpired());
+    return reached();
 }
 
 // Button 4 is a notch away from the user, 5 towards.

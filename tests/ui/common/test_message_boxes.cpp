@@ -196,7 +196,7 @@ TEST_F(BoxFixture, ABoxNamingALongPathIsNoWiderThanTheScreen)
                   label->width());
         EXPECT_TRUE(box->rect().contains(label->geometry()));
         box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), qvtest::kWaitMs));
         EXPECT_TRUE(area.contains(box->frameGeometry())) << "placed inside the work area";
     }
 }
@@ -341,7 +341,7 @@ TEST_F(BoxFixture, MessageBoxClosesByReturnAndSpaceButNotByAHeldKey)
         SCOPED_TRACE(key);
         frmMessage box(nullptr, support);
         box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, qvtest::kWaitMs));
         KeyOnButton(box.btnComfirm(), key, true);
         EXPECT_TRUE(box.isVisible()) << "a repeat of a key held down answered the box";
         KeyOnButton(box.btnComfirm(), key);
@@ -389,7 +389,7 @@ TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
         g_ConfirmText = "您确认要删除此条记录吗?";
         frmComfirm box(nullptr, support);
         box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, qvtest::kWaitMs));
         way.close(box);
         EXPECT_FALSE(box.isVisible());
         EXPECT_EQ(g_ConfirmAnswer, way.answer);

@@ -91,7 +91,7 @@ TEST(Placement, FormsAreMovedBesideAndAboveTheirAnchor)
     anchor.setWindowFlag(Qt::FramelessWindowHint);
     anchor.setGeometry(screen.x() + 20, screen.y() + 40, 200, 300);
     anchor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor, qvtest::kWaitMs));
     QWidget dialog;
     dialog.setWindowFlag(Qt::FramelessWindowHint);
     dialog.resize(150, 100);
@@ -192,12 +192,12 @@ TEST(NoActivate, StyleAppliesBeforeAndAfterShowingAndComesOff)
     SetNoActivateStyle(&before);
     EXPECT_TRUE(before.windowFlags() & Qt::WindowDoesNotAcceptFocus);
     before.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&before, qvtest::kWaitMs));
     EXPECT_TRUE(before.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
 
     QWidget after;
     after.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&after, qvtest::kWaitMs));
     SetNoActivateStyle(&after);
     EXPECT_TRUE(after.isVisible()) << "setting the style on a shown window keeps it shown";
     EXPECT_TRUE(after.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
@@ -217,7 +217,7 @@ TEST(NoActivate, WindowActivatedForTypingTakesTheStyleBackWhenItLosesTheActivati
     SetNoActivateStyle(&window);
     other.show();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qvtest::kWaitMs));
     auto styled = [&] {
         return bool(window.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus) &&
                bool(window.windowFlags() & Qt::WindowDoesNotAcceptFocus);
@@ -226,19 +226,19 @@ TEST(NoActivate, WindowActivatedForTypingTakesTheStyleBackWhenItLosesTheActivati
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ActivateForTyping(&window, search);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qvtest::kWaitMs));
         EXPECT_FALSE(styled()) << "the window takes typing";
         EXPECT_TRUE(search->hasFocus());
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, qvtest::kWaitMs));
         QV_EXPECT_WAIT_FOR(styled(), "the no-activate style back after the window lost the activation");
     }
     // Taken away for good, the style stays away.
     SetNoActivateStyle(&window, false);
     ActivateForTyping(&window, search);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qvtest::kWaitMs));
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, qvtest::kWaitMs));
     EXPECT_FALSE(window.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
 }
 
@@ -251,9 +251,9 @@ TEST(NoActivate, HidingAnActiveWindowRunsNoOtherEvents)
     window.setGeometry(200, 10, 100, 100);
     SetNoActivateStyle(&window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qvtest::kWaitMs));
     ActivateForTyping(&window, search);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qvtest::kWaitMs));
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -285,7 +285,7 @@ TEST(TreeToolTips, TheTreeShowsNoTooltipOfItsOwn)
     item->setToolTip(0, "tip");
     tree.resize(80, 100);
     tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree, qvtest::kWaitMs));
     DisableTreeToolTips(&tree);
     DisableTreeToolTips(&tree);
     const QPoint pos = tree.visualItemRect(item).center();

@@ -506,7 +506,7 @@ TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
     auto stackedAbove = [&] {
         QProcess p;
         p.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-        if (!p.waitForFinished(5000))
+        if (!p.waitForFinished(qvtest::kProgramMs))
             return false;
         const QString out = QString::fromLatin1(p.readAllStandardOutput());
         QList<qulonglong> ids;

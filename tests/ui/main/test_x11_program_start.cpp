@@ -20,7 +20,6 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "x11_tools.h"
-#include "test_wait.h"
 
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program under test"
@@ -32,7 +31,7 @@ QString WindowsNamed(const QString& name)
 {
     QProcess search;
     search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(name) + "$"});
-    search.waitForFinished(5000);
+    search.waitForFinished(qvtest::kProgramMs);
     return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
 }
 
@@ -42,7 +41,7 @@ QString WindowsOf(qint64 pid, const QString& name)
     QProcess search;
     search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
                              "^" + QRegularExpression::escape(name) + "$"});
-    search.waitForFinished(5000);
+    search.waitForFinished(qvtest::kProgramMs);
     return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
 }
 
@@ -50,7 +49,7 @@ QString FocusedWindow()
 {
     QProcess focus;
     focus.start("xdotool", {"getwindowfocus"});
-    focus.waitForFinished(5000);
+    focus.waitForFinished(qvtest::kProgramMs);
     return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
 }
 
@@ -61,7 +60,7 @@ void StartUntilWindowOf(QProcess& program, const QString& folder, QString* windo
 {
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QV_QUORVEL_EXE, {"--folder", folder});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(qvtest::kProgramMs));
     const qint64 pid = program.processId();
     QV_WAIT_FOR(program.state() != QProcess::Running || !(*window = WindowsOf(pid, "Quorvel")).isEmpty(), what);
 }
@@ -124,7 +123,7 @@ void StartUntilMainWindow(QProcess& program, const QString& folder)
 {
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QV_QUORVEL_EXE, {"--folder", folder});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(qvtest::kProgramMs));
     QString window;
     // Each look runs xdotool, which takes a moment of its own: the wait polls, it does not nap.
     QV_WAIT_FOR(program.state() != QProcess::Running || !(window = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
@@ -163,7 +162,7 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     }
 
     program.kill();
-    program.waitForFinished(5000);
+    program.waitForFinished(qvtest::kProgramMs);
 }
 
 // DatabasePath names the folder of the shared file: the program starts on the file there and makes
@@ -201,7 +200,7 @@ TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
     EXPECT_FALSE(QFile::exists(folder.file("corvix.dll"))) << "a new shared file in the program folder";
     EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
     program.kill();
-    program.waitForFinished(5000);
+    program.waitForFinished(qvtest::kProgramMs);
 }
 
 // A program folder that has started before (it holds config.ini) and lacks the shared file gets no
@@ -245,7 +244,7 @@ TEST(ProgramStart, AStartBesideAHeldSharedFileWaitsUntilItIsFreeOrTheUserQuits)
             // The pointer on 退出 (btnQuit at 1900, 1170 twips, 1000 x 375, 15 twips a pixel).
             QProcess where;
             where.start("xdotool", {"getwindowgeometry", "--shell", waiting});
-            ASSERT_TRUE(where.waitForFinished(5000));
+            ASSERT_TRUE(where.waitForFinished(qvtest::kProgramMs));
             int x = -1, y = -1;
             for (const QString& line : QString::fromUtf8(where.readAllStandardOutput()).split('\n')) {
                 if (line.startsWith("X="))
@@ -266,7 +265,7 @@ TEST(ProgramStart, AStartBesideAHeldSharedFileWaitsUntilItIsFreeOrTheUserQuits)
             EXPECT_FALSE(main.isEmpty()) << "the program ended";
             EXPECT_TRUE(WindowsOf(pid, "Quorvel").isEmpty()) << "the waiting window stayed";
             program.kill();
-            program.waitForFinished(5000);
+            program.waitForFinished(qvtest::kProgramMs);
         }
     }
 }
