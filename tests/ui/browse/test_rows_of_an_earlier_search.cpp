@@ -205,13 +205,13 @@ TEST_F(EarlierSearchRowsTest, ADoubleClickBeforeTheKeystrokesSearchBeginsSendsNo
     ASSERT_EQ(firstTitle(), QStringLiteral("qa12345"));
     EXPECT_TRUE(list->RowsBehind());
     EXPECT_FALSE(list->RowsGreyed());
-    DoubleClick(list, RowText(list, 1));
+    DoubleClick(list, qvtest::RowTitlePoint(list, 1));
     EXPECT_FALSE(ts.paste.Busy()) << "a row of the text before is being sent";
     QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QStringLiteral("qa6789"), "the keystroke's row");
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
         << "a row of the text before sent: " << ts.desktop.clipboardText.toStdString();
 
-    DoubleClick(list, RowText(list, 1));
+    DoubleClick(list, qvtest::RowTitlePoint(list, 1));
     QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the new row sent");
     EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, 'W', QStringLiteral("qa6789"), QString()));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
