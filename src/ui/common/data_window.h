@@ -166,6 +166,7 @@ private:
     void LoadManager();
     void LoadDialog();
     void LoadBarEdit();
+    void LoadOwnOfRow();
     void FinishNormalLoad();
     void Unload();
     void ShowLogo();
