@@ -118,11 +118,12 @@ TEST_F(ReadsBesideAWriterTest, ALockHeldPastTheWaitFailsEachReadWithTheFileNamed
         // It waited for the lock before it gave up.
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
     }
-    // The start reports it and ends.
-    EXPECT_THROW(EnsureDatabases(), StartRefused);
-    ASSERT_EQ(systemMessages.size(), 1);
-    EXPECT_TRUE(systemMessages[0].contains(file)) << systemMessages[0].toStdString();
+    // The start does not end: it names the file held, to be waited for until it is free.
+    EXPECT_EQ(EnsureDatabases(), std::optional<DbKind>(DbKind::Shared));
+    EXPECT_TRUE(systemMessages.isEmpty());
+    EXPECT_FALSE(DbFileFreeNow(DbKind::Shared, 0));
     other.run("ROLLBACK");
+    EXPECT_TRUE(DbFileFreeNow(DbKind::Shared, 0));
 }
 
 // A large table read aside beside a writer that commits all the time: no read of it in parts sees

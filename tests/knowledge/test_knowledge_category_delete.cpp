@@ -269,10 +269,10 @@ TEST_F(CategoryDeleteTest, AFullCategoryGoesAsideInPartsThatLetOthersIn)
 }
 
 // The parts of a big delete are taken in by another workstation's program from the file's log of
-// changed rows: a teammate's catalogue of the items that looks after every third part, more rows
-// than it reads back by id (beside another connection's commit, so that only the log tells it
-// which rows changed), never reads the table whole again, and ends holding the items the file
-// holds.
+// changed rows: a teammate's catalogue of the items that looks after every second part (beside
+// another connection's commit, so that only the log tells it which rows changed) finds no more
+// rows named than it reads back by id, never reads the table whole again, and ends holding the
+// items the file holds.
 TEST_F(CategoryDeleteTest, TeammatesTakeEachPartInFromTheLog)
 {
     ExecuteSharedSql("insert into knowledge (name, goodsid) select 'm' || x, ? from (with recursive n(x) as "
@@ -283,7 +283,7 @@ TEST_F(CategoryDeleteTest, TeammatesTakeEachPartInFromTheLog)
     const int reads = teammate.TableReadsHere(CatalogueTable::Knowledge);
     int commits = 0, looks = 0;
     g_ownWriteCommitted = [&] {
-        if (++commits % 3 != 0)
+        if (++commits % 2 != 0)
             return;
         ASSERT_TRUE(qvtest::CommitWithoutWaiting(SharedDbPath(), "另一个程序"));
         teammate.Snapshot({CatalogueTable::Knowledge});
