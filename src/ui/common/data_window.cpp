@@ -224,28 +224,9 @@ void DataWindow::LoadDialog()
         PlaceBesideForm(main, this);
     TopmostStep(false);
     ReadKey(SourceValue());
-    LoadOwnOfRow();
+    RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other);
     CaretToEnd(MainTextBox());
     FinishNormalLoad();
-}
-
-// A window opened on a row that was deleted elsewhere since the list or the tree showed it would
-// open empty, and its save would only then say the row is gone: the row's absence is said in one
-// sentence, and the window stays closed.
-void DataWindow::LoadOwnOfRow()
-{
-    RunGuarded(
-        [this] {
-            try {
-                LoadOwn();
-            } catch (const NumberedError& e) {
-                if (e.number() != kDbErrorNoRow)
-                    throw;
-                Message(e.description());
-                m_closeRequested = true;
-            }
-        },
-        qvdw::Handler::Other);
 }
 
 void DataWindow::LoadBarEdit()
@@ -262,7 +243,7 @@ void DataWindow::LoadBarEdit()
         PaintSkinFrame(this, qvskin::DialogSkinPicture());
         LayoutForBar();
     }
-    LoadOwnOfRow();
+    RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other);
     CaretToEnd(MainTextBox());
 
     const QString caption = qvdw::CaptionFor(m_d, m_mode);

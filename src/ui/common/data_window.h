@@ -166,7 +166,6 @@ private:
     void LoadManager();
     void LoadDialog();
     void LoadBarEdit();
-    void LoadOwnOfRow();
     void FinishNormalLoad();
     void Unload();
     void ShowLogo();
