@@ -2,6 +2,8 @@
 
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "knowledge/knowledge_store.h"
 #include "ui/common/limited_edit.h"
 
 frmKnowledgeEdit::frmKnowledgeEdit(const Services& services)
@@ -32,8 +34,18 @@ void frmKnowledgeEdit::LoadOwn()
     // Saving targets this row whether or not it could be read (a row gone meanwhile is then
     // reported by the save).
     pictureArea().ShowStored(id, false, QString());
-    // One read for all fields: a row that is gone throws before anything is filled in.
-    const KnowledgeRow row = ReadKnowledgeRow(id);
+    // One read for all fields. A row deleted elsewhere since the list or the tree showed it: said
+    // in one sentence, and the window stays closed (empty, it would read as a row to fill in).
+    KnowledgeRow row;
+    try {
+        row = ReadKnowledgeRow(id);
+    } catch (const DbError& e) {
+        if (e.number() != kDbErrorNoRow)
+            throw;
+        Message(e.description());
+        close();
+        return;
+    }
     m_before.bigCategoryId = row.bigCategoryId ? QString::number(row.bigCategoryId) : QString();
     m_before.smallCategoryId = row.smallCategoryId ? QString::number(row.smallCategoryId) : QString();
     m_before.common = row.commonFlag == 1;

@@ -577,23 +577,23 @@ TEST_F(KnowledgeWindowsTest, EditMovesAndUnticksCommonInTheTree)
     EXPECT_EQ(r.value("commonflag").toInt(), 0);
 }
 
-TEST_F(KnowledgeWindowsTest, EditOfARowGoneLeavesTheWindowEmptyOrPatchesNothing)
+TEST_F(KnowledgeWindowsTest, EditOfARowGoneSaysSoOrPatchesNothing)
 {
-    // Gone before the window opens: the error message, empty fields, no cached file.
+    // Gone before the window opens, from the tree and from the bar: one sentence, and no window
+    // (an empty edit window would read as a row to fill in).
     ExecuteSharedSql("delete from knowledge where id=?", {plain});
-    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(plain));
-    ASSERT_EQ(ts.messages.messages.size(), 1);
-    EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为：")));
-    EXPECT_TRUE(w->fields().txtCaption()->text().isEmpty());
-    EXPECT_EQ(w->fields().cbGoodsType()->currentIndex(), 0);
-    EXPECT_EQ(w->fields().chkCommon()->Value(), 0);
-    EXPECT_TRUE(w->isVisible()) << "the window still opens";
-    w->close();
+    for (const auto& [from, letter] : {std::pair{OpenFrom::Own, "K"}, std::pair{OpenFrom::Bar, "W"}}) {
+        ts.messages.messages.clear();
+        auto gone = OpenEdit(from, QString::fromLatin1(letter) + QString::number(plain));
+        EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("该记录已不存在（可能已被删除）")});
+        EXPECT_FALSE(gone->isVisible()) << "a window opened on a row that is gone";
+        EXPECT_FALSE(gone->IsLoaded());
+    }
 
     // Gone while the window is open: the save reports it and patches nothing.
     ts.messages.messages.clear();
     const QStringList treeBefore = TreeLines(tree);
-    w = OpenEdit(OpenFrom::Bar, "W" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Bar, "W" + QString::number(apple));
     ExecuteSharedSql("delete from knowledge where id=?", {apple});
     w->fields().txtCaption()->setText("Gone");
     w->ConfirmClick();
