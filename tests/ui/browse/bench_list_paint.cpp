@@ -2,7 +2,9 @@
 // a repaint of the rows in view, a new result painted, and a move of the current row, each with
 // the list's own delegate (texts shaped once) and with Qt's plain item delegate beside it. Besides,
 // the whole answer of 200,000 and 1,000,000 rows replacing the first rows shown while it was read,
-// step by step (the swap, the chosen row and scroll kept, the paint, a send's look-up of its row).
+// step by step (the swap, the chosen row and scroll kept, the paint, a send's look-up of its row),
+// and a row added to and one removed from a shown list of 1,000,000 rows as the patches of a save
+// or a delete make them.
 // Seen at load 20-40 (1,000,000 rows): the look-up 477-663 ms with an index of every row built
 // first, 20 ms without; keeping the chosen row lays the rows out, 240-520 ms, nearly all of it the
 // system's first writes to the view's new table of rows (about 25 ms when the view reuses one).

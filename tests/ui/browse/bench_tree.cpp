@@ -2,7 +2,8 @@
 // (20 big ones), every 50th also common, and a few affairs and courier links. Measures building
 // the nodes from a catalogue snapshot, filling the tree widget with them (shown, with nothing
 // and with everything expanded at start), and for comparison the statement-built tree with its
-// fill on the same entries in a database.
+// fill on the same entries in a database. At 200,000 and 1,000,000 rows: the whole tree put in in
+// parts, 刷新, nodes added and removed, and 删除知识 from the tree and from the query list beside it.
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QThread>

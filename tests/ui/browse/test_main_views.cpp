@@ -174,6 +174,22 @@ QStringList Shape(QTreeView& tree)
     return all;
 }
 
+// The rows of a tree that is refreshed: 常用 (open or not) with two items, 产品 > 大类 > four small
+// categories of 40 items each, all open, and 事务 with one.
+QList<TreeNodeData> RefreshedRows(bool commonOpen)
+{
+    QList<TreeNodeData> rows = {Node("I1", "", "常用", commonOpen), Node("C1", "I1", "c1"), Node("C2", "I1", "c2"),
+                                Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
+    for (int g = 0; g < 4; ++g) {
+        const QString small = QString("G%1").arg(g + 1);
+        rows << TreeNodeData{small, "T201", small, 0, {}, true};
+        for (int k = 0; k < 40; ++k)
+            rows << TreeNodeData{QString("K%1").arg(g * 100 + k + 1), small, QString("k%1").arg(g * 100 + k + 1)};
+    }
+    rows << Node("I3", "", "事务", true) << Node("T301", "I3", "t301");
+    return rows;
+}
+
 // A list made on a thread of its own that waits until the test lets it finish (always, at the
 // latest when the gate goes).
 struct MakingGate {
@@ -294,15 +310,7 @@ TEST(KnowledgeTreeFill, EveryNodeUnderItsParentInOrderAlsoWhenTheWholeComesLater
 TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
 {
     auto noIcon = [](int) { return QIcon(); };
-    QList<TreeNodeData> rows = {Node("I1", "", "常用", false), Node("C1", "I1", "c1"), Node("C2", "I1", "c2"),
-                                Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
-    for (int g = 0; g < 4; ++g) {
-        const QString small = QString("G%1").arg(g + 1);
-        rows << TreeNodeData{small, "T201", small, 0, {}, true};
-        for (int k = 0; k < 40; ++k)
-            rows << TreeNodeData{QString("K%1").arg(g * 100 + k + 1), small, QString("k%1").arg(g * 100 + k + 1)};
-    }
-    rows << Node("I3", "", "事务", true) << Node("T301", "I3", "t301");
+    const QList<TreeNodeData> rows = RefreshedRows(false);
     KnowledgeTree tree;
     tree.resize(200, 200);
     tree.show();
@@ -362,15 +370,7 @@ TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
 TEST(KnowledgeTreeFill, ARefreshThatChangesNoNodeLeavesTheRowsShownInPlace)
 {
     auto noIcon = [](int) { return QIcon(); };
-    QList<TreeNodeData> rows = {Node("I1", "", "常用", true), Node("C1", "I1", "c1"), Node("C2", "I1", "c2"),
-                                Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
-    for (int g = 0; g < 4; ++g) {
-        const QString small = QString("G%1").arg(g + 1);
-        rows << TreeNodeData{small, "T201", small, 0, {}, true};
-        for (int k = 0; k < 40; ++k)
-            rows << TreeNodeData{QString("K%1").arg(g * 100 + k + 1), small, QString("k%1").arg(g * 100 + k + 1)};
-    }
-    rows << Node("I3", "", "事务", true) << Node("T301", "I3", "t301");
+    const QList<TreeNodeData> rows = RefreshedRows(true);
     const QList<TreeNodeData> first = rows.mid(0, 10);  // 常用 with its two, 产品 > 大类 > G1 and its first four
     const auto shapeOf = [&](const QList<TreeNodeData>& nodes) {
         KnowledgeTree fresh;
