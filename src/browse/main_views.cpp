@@ -83,24 +83,28 @@ void RebuildCountRow(ListViewPatch* list)
 {
     if (!list || !list->hasCountRow())
         return;
+    // Rewritten in place: a row taken out and another put in would each have a shown list lay out
+    // all its rows again.
     if (list->rowCount() > 0)
-        list->removeRow(list->rowCount());
-    list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
+        list->setRow(list->rowCount(), MakeCountRow(list->rowCount() - 1));
+    else
+        list->insertRow(1, MakeCountRow(0));
 }
 
 void AddListRow(ListViewPatch* list, const ListRowData& row, bool atEnd)
 {
     if (!list)
         return;
-    // A main-window list loses its count row first (when it has rows at all: a list that was never
-    // filled has none), takes the entry and gets a new count row. Removing "the last row" after
-    // the insert would take the new entry itself out of a list that was empty.
+    // A main-window list takes the entry before its count row (when it has rows at all: a list that
+    // was never filled has none) and has the count row rewritten; an empty one gets a count row.
     const bool countRow = list->hasCountRow();
-    if (countRow && list->rowCount() > 0)
-        list->removeRow(list->rowCount());
-    list->insertRow(atEnd ? list->rowCount() + 1 : 1, row);
-    if (countRow)
-        list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
+    const bool counted = countRow && list->rowCount() > 0;
+    const int entries = counted ? list->rowCount() - 1 : list->rowCount();
+    list->insertRow(atEnd ? entries + 1 : 1, row);
+    if (counted)
+        list->setRow(list->rowCount(), MakeCountRow(entries + 1));
+    else if (countRow)
+        list->insertRow(list->rowCount() + 1, MakeCountRow(entries + 1));
 }
 
 bool UpdateListRow(ListViewPatch* list, const QString& key, const ListRowData& row)

@@ -79,7 +79,8 @@ int FindTypeNodeIndex(const TreeViewPatch* tree, int itemKind, qint64 id);
 int FindFlaggedRowIndex(const ListViewPatch* list, QChar prefix, qint64 id, int16_t mode);
 
 // ---- patches (every one skips a missing node, row or view) ----
-// Removes the last row (when there is one) and appends a count row for the rows before it.
+// Rewrites the last row (when there is one) as a count row for the rows before it, in place;
+// gives an empty list a count row.
 void RebuildCountRow(ListViewPatch* list);
 // Adds an entry row: at the end (before the count row) when atEnd (the Sort setting's
 // NewRowsAtEnd, MainViewSet::NewRowsAtEnd), at the top otherwise; then rewrites the count row of a

@@ -132,6 +132,32 @@ public:
     // Takes the children of `parent` in rows first..last out, each with its branch.
     void removeRows(int parent, int first, int last);
 
+    // Whether this store begins with the nodes of `first`: under each of its nodes (and the top),
+    // the first children here are its children, in its order, of the same key, text, image and
+    // tag. `ids` gets, by the number of each node of `first`, the number of its node here.
+    bool beginsWith(const TreeStore& first, std::vector<int>* ids) const;
+    // A comparison of two stores node by node in the tree's order, taken in parts.
+    struct Comparison {
+        bool done = false;
+        bool same = true;
+        // The nodes still to come: per level the two parents and the next row under them.
+        struct Level {
+            int mine;
+            int theirs;
+            int row;
+        };
+        std::vector<Level> levels;
+        // Of the nodes with children there: (its number there, its number here), in the tree's order.
+        std::vector<std::pair<int, int>> parents;
+        // Nodes there (sorted) paired as well, with children or not.
+        std::vector<int> alsoPaired;
+        bool started = false;
+    };
+    // Compares up to `nodes` more nodes with `other`: whether both hold the same nodes, each with
+    // the same key, text, image and tag under the same parent in the same row. True once done
+    // (`c.same` then says whether they are the same).
+    bool compareStep(const TreeStore& other, Comparison& c, int nodes) const;
+
 private:
     struct Kids {
         std::vector<int> ids;
@@ -152,6 +178,8 @@ private:
     // The nodes holding the compact key, in m_byKey.
     std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> Holding(quint64 packed) const;
     int FirstInOrder(const QList<int>& ids) const;
+    // Whether node `id` here and node `theirs` of `other` have the same key, text, image and tag.
+    bool SameNode(int id, const TreeStore& other, int theirs) const;
 
     PagedRecords<Record> m_recs;
     QHash<int, Kids> m_kids;  // by the node's number; kRoot for the top level
@@ -233,6 +261,13 @@ public:
     int patchesAtMaking = 0;
     // The whole tree made, while the view's table of rows is made ready for it.
     std::optional<BuiltTree> made;
+    // A refresh over a whole tree shown keeps its nodes while the whole tree is made (the first
+    // nodes it was given are among them): the numbers there of those first nodes, sorted (their
+    // expansion is the view's, as the first nodes' would be), and the comparison of the nodes shown
+    // with the tree made, in parts. A tree made that holds the same nodes changes nothing shown.
+    bool kept = false;
+    std::vector<int> keptFirst;
+    std::optional<TreeStore::Comparison> comparison;
 };
 
 PendingTreeFill* PendingFill(const QTreeView* tree);

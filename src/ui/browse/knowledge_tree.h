@@ -28,9 +28,21 @@ public:
     // Whether the table of rows can take a tree of `nodes` nodes now (WarmRowTable::ready).
     bool RowTableReady(int nodes) { return m_rowTable.ready(nodes); }
     void WaitForRowTable(int nodes) { m_rowTable.waitFor(nodes); }
+    // Takes rows under `parent` (a node, not the top) out of the model through `remove` without
+    // laying out every row of the tree again, which the view does at any removal: the parent is
+    // closed first (its rows leave the view's table), the rows go while the view keeps its table,
+    // and the parent is opened again (its rows come back). The parent keeps a child.
+    void RemoveKeepingRows(const QModelIndex& parent, const std::function<void()>& remove);
+
+protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // In place of the view's own handler of the model's removals (when it could be taken apart).
+    void RowsRemoved(const QModelIndex& parent, int first, int last);
     WarmRowTable m_rowTable{true};
+    bool m_removalsHeard = false;  // RowsRemoved hears the removals in place of the view
+    bool m_keepRows = false;       // a removal under a closed parent: the view's table stays
 };
 
 // The tree's line style: dotted lines between each node and its parent and siblings, also between
@@ -51,6 +63,13 @@ using TreeFillSource = std::function<std::function<TreeNodeList()>()>;
 // list waits for it.
 // While the whole tree is being made, the patch interface changes the nodes shown; a whole tree
 // made from a list begun before the last patch is made again, so the tree ends as the rows are.
+// A refresh (a fill with `whole` over a tree whose nodes are all in) whose first nodes the tree
+// shown begins with keeps its nodes instead of showing the first nodes alone: nothing is current
+// or selected, the top row shows and the first nodes are expanded as their data asks, as after
+// their fill; the whole tree made is compared with the nodes shown (in parts, as the window takes
+// the steps) and, when it holds the same nodes, only the other nodes' expansion follows their data:
+// no row is laid out again. A whole tree that differs comes in as above, the first nodes' expansion
+// kept.
 void FillKnowledgeTree(QTreeView* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
                        TreeFillSource whole = {}, std::function<bool()> ready = {});
 // Empties the tree and drops a fill that waits (its work aside is let go).

@@ -59,14 +59,22 @@ void ExpandNodes(QTreeView* tree, const KnowledgeTreeModel& model, const std::ve
 
 // Puts the whole tree in place of the nodes shown: the current node (and whether it is selected),
 // the row at the top and the expansion of the nodes shown that have children stay; a node not
-// shown is expanded as its data asks. The nodes shown are freed aside.
-void SwapIn(QTreeView* tree, KnowledgeTreeModel& model, BuiltTree built)
+// shown is expanded as its data asks. The nodes shown are freed aside. `first`, when given, names
+// the nodes of a refresh's first rows among the nodes shown (a whole tree kept while the new one
+// was made): only their expansion stays.
+void SwapIn(QTreeView* tree, KnowledgeTreeModel& model, BuiltTree built, const std::vector<int>* first = nullptr)
 {
     const TreeStore& shown = model.store();
     QHash<QString, bool> open;
-    for (int id = 0; id < int(shown.records()); ++id)
+    auto keep = [&](int id) {
         if (shown.valid(id))
             open.insert(shown.key(id), tree->isExpanded(model.indexOf(id)));
+    };
+    if (first)
+        std::for_each(first->begin(), first->end(), keep);
+    else
+        for (int id = 0; id < int(shown.records()); ++id)
+            keep(id);
     const QModelIndex current = tree->currentIndex();
     const QString currentKey = current.isValid() ? shown.key(KnowledgeTreeModel::IdOf(current)) : QString();
     const bool selected = current.isValid() && tree->selectionModel()->isSelected(current);
@@ -92,6 +100,75 @@ void SwapIn(QTreeView* tree, KnowledgeTreeModel& model, BuiltTree built)
             tree->scrollTo(model.indexOf(id), QAbstractItemView::PositionAtTop);
     tree->setUpdatesEnabled(true);
     FreeAside(std::move(old));
+}
+
+// The nodes a part of a comparison of the tree shown with the tree made takes (a few milliseconds).
+constexpr int kComparedInAPart = 1 << 16;
+// More changes of expansion than this after a refresh that changed no node: the tree is laid out
+// again whole instead (each change moves the view's table of the rows after the node).
+constexpr int kMostExpansionChanges = 16;
+
+// After a refresh whose whole tree holds the nodes shown: the nodes shown stay, none laid out
+// again. Those of the first rows keep the expansion they have, the others take the one their data
+// asks (`pairs`: each node with children, or asking to be expanded, in the tree made and shown).
+// False, with nothing changed, when more nodes would change than the tree takes one by one.
+bool KeepShown(QTreeView* tree, const KnowledgeTreeModel& model, const PendingTreeFill& fill,
+               const std::vector<int>& asked, const std::vector<std::pair<int, int>>& pairs)
+{
+    std::vector<std::pair<QModelIndex, bool>> changes;
+    for (const auto& [made, shown] : pairs) {
+        if (std::binary_search(fill.keptFirst.begin(), fill.keptFirst.end(), shown))
+            continue;
+        const QModelIndex at = model.indexOf(shown);
+        const bool open = std::binary_search(asked.begin(), asked.end(), made);
+        if (tree->isExpanded(at) != open)
+            changes.emplace_back(at, open);
+    }
+    if (changes.size() > size_t(kMostExpansionChanges))
+        return false;
+    for (const auto& [at, open] : changes)
+        tree->setExpanded(at, open);
+    return true;
+}
+
+// Compares the nodes shown with the whole tree made, a part at a time (all of it with `wait`);
+// true once the comparison is done.
+bool Compare(const TreeStore& shown, PendingTreeFill& fill, bool wait)
+{
+    if (!fill.comparison) {
+        fill.comparison.emplace();
+        fill.comparison->alsoPaired = fill.made->expanded;
+        std::sort(fill.comparison->alsoPaired.begin(), fill.comparison->alsoPaired.end());
+    }
+    while (!shown.compareStep(*fill.made->store, *fill.comparison, kComparedInAPart))
+        if (!wait)
+            return false;
+    return true;
+}
+
+// A refresh over a whole tree that begins with its first nodes (`ids`: by the number of each first
+// node, its number in the tree shown): the nodes shown stay while the whole tree is made, as they would after a
+// fill of the first nodes: nothing current or selected, the top row shown, the first nodes
+// expanded as their data asks (`expanded`, sorted). None of the other rows is laid out again.
+void KeepForRefresh(QTreeView* tree, const KnowledgeTreeModel& model, const std::vector<int>& expanded,
+                    const std::vector<int>& ids)
+{
+    tree->setUpdatesEnabled(false);
+    // As a reset of the model leaves it, without signals.
+    tree->selectionModel()->reset();
+    const TreeStore& shown = model.store();
+    for (int id = 0; id < int(ids.size()); ++id) {
+        if (ids[size_t(id)] < 0)
+            continue;
+        const bool open = std::binary_search(expanded.begin(), expanded.end(), id);
+        const QModelIndex at = model.indexOf(ids[size_t(id)]);
+        if ((open || shown.childCount(ids[size_t(id)]) > 0) && tree->isExpanded(at) != open)
+            tree->setExpanded(at, open);
+    }
+    tree->scrollToTop();
+    ShowTreeLines(tree);
+    tree->setUpdatesEnabled(true);
+    tree->viewport()->update();
 }
 
 // Starts making the whole tree when nothing is to be read on this thread first (or when `wait`
@@ -120,6 +197,7 @@ bool TakeTree(QTreeView* tree, PendingTreeFill& fill, bool wait)
         if (fill.made && fill.patches != fill.patchesAtMaking) {
             FreeAside(std::move(fill.made->store));
             fill.made.reset();
+            fill.comparison.reset();
         }
         if (!fill.made) {
             if (!StartMaking(fill, wait))
@@ -128,6 +206,20 @@ bool TakeTree(QTreeView* tree, PendingTreeFill& fill, bool wait)
                 return false;
             fill.made = fill.making.get();
             continue;
+        }
+        KnowledgeTreeModel& model = *KnowledgeTreeModel::Of(tree);
+        if (fill.kept) {
+            if (!Compare(model.store(), fill, wait))
+                return false;
+            if (fill.comparison->same) {
+                std::vector<int> asked = fill.made->expanded;
+                std::sort(asked.begin(), asked.end());
+                if (KeepShown(tree, model, fill, asked, fill.comparison->parents)) {
+                    FreeAside(std::move(fill.made->store));
+                    fill.made.reset();
+                    return true;
+                }
+            }
         }
         // The view's table of the rows grows to the whole tree's in the lay-out after the swap:
         // its memory is made ready on a thread first.
@@ -141,7 +233,7 @@ bool TakeTree(QTreeView* tree, PendingTreeFill& fill, bool wait)
         }
         BuiltTree built = std::move(*fill.made);
         fill.made.reset();
-        SwapIn(tree, *KnowledgeTreeModel::Of(tree), std::move(built));
+        SwapIn(tree, model, std::move(built), fill.kept ? &fill.keptFirst : nullptr);
         return true;
     }
 }
@@ -175,14 +267,29 @@ void FillKnowledgeTree(QTreeView* tree, const QList<TreeNodeData>& nodes, const 
     KnowledgeTreeModel* model = KnowledgeTreeModel::Of(tree);
     if (!model)
         return;
+    // A tree whose nodes are all in (no fill of it waits) and that holds a whole tree's.
+    const bool wholeShown = !PendingFill(tree) && model->store().count() > 0;
     delete PendingFill(tree);  // a fill still waiting is replaced by this one
     model->setIcons(icons);
     std::vector<int> expanded;
     std::unique_ptr<TreeStore> store = TreeStore::Build(TreeNodeList(nodes), &expanded);
+    std::sort(expanded.begin(), expanded.end());
+    std::vector<int> shownIds;
+    if (whole && wholeShown && model->store().beginsWith(*store, &shownIds)) {
+        // The rows shown stay until the whole tree is made; laid out again only if it differs.
+        KeepForRefresh(tree, *model, expanded, shownIds);
+        auto* pending = new PendingTreeFill(model, std::move(whole), std::move(ready));
+        pending->kept = true;
+        for (int id : shownIds)
+            if (id >= 0)
+                pending->keptFirst.push_back(id);
+        std::sort(pending->keptFirst.begin(), pending->keptFirst.end());
+        CancelHeapRelease();
+        return;
+    }
     tree->setUpdatesEnabled(false);
     // The old nodes leave the view in one step (a reset), and are freed on a thread of their own.
     FreeAside(model->swap(std::move(store)));
-    std::sort(expanded.begin(), expanded.end());
     ExpandNodes(tree, *model, expanded,
                 [&](int id) { return std::binary_search(expanded.begin(), expanded.end(), id); });
     ShowTreeLines(tree);

@@ -16,6 +16,57 @@ KnowledgeTree::KnowledgeTree(QWidget* parent) : QTreeView(parent)
     // height for all, and its scroll range and paint need no pass over a million rows' heights.
     setUniformRowHeights(true);
     ShowTreeLines(this);
+    // The view empties its table of the rows shown at any removal of rows and lays every row out
+    // again. Its own handler of the model's removals is replaced by one that keeps the table when
+    // the rows removed are not in it (RemoveKeepingRows) and hands every other removal to the
+    // view's. (Qt connects it by name or by member, as its version has it.)
+    QAbstractItemModel* rows = model();
+    m_removalsHeard = disconnect(rows, SIGNAL(rowsRemoved(QModelIndex, int, int)), this,
+                                 SLOT(rowsRemoved(QModelIndex, int, int))) ||
+                      disconnect(rows, &QAbstractItemModel::rowsRemoved, this, &KnowledgeTree::rowsRemoved);
+    if (m_removalsHeard)
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, Guarded(this, &KnowledgeTree::RowsRemoved));
+}
+
+void KnowledgeTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+try {
+    if (m_keepRows)
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);  // the current row moved; no table emptied
+    else
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+} catch (...) {
+    ReportAtEdge();
+}
+
+void KnowledgeTree::RowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (!m_keepRows) {
+        rowsRemoved(parent, first, last);
+        return;
+    }
+    // What the view's handler does besides emptying its table.
+    setState(NoState);
+    updateGeometry();
+}
+
+void KnowledgeTree::RemoveKeepingRows(const QModelIndex& parent, const std::function<void()>& remove)
+{
+    if (!m_removalsHeard || !parent.isValid() || parent.model() != model()) {
+        remove();
+        return;
+    }
+    const bool reopen = isExpanded(parent);
+    if (reopen)
+        setExpanded(parent, false);
+    m_keepRows = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_keepRows};
+    remove();
+    m_keepRows = false;
+    if (reopen)
+        setExpanded(parent, true);
 }
 
 void KnowledgeTree::doItemsLayout()

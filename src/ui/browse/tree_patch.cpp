@@ -3,6 +3,7 @@
 // While a fill's whole tree is being made, a patch changes the nodes shown and skips the nodes not
 // there yet, as it skips any missing node; a whole tree made from a list begun before the patch
 // is then made again from a list read after it (which has its change).
+#include <QHash>
 #include <QSet>
 #include <QTreeView>
 #include <vector>
@@ -27,6 +28,32 @@ int IdAt(const QTreeView* tree, int index)
 {
     const KnowledgeTreeModel* model = KnowledgeTreeModel::Of(tree);
     return model ? model->store().at(index) : -1;
+}
+
+// More parents than this among the nodes of one removal: the tree is laid out again whole instead
+// (each parent closed and opened again moves the view's table of the rows after it).
+constexpr size_t kMostParentsKept = 16;
+
+// Takes the nodes out (none inside another's branch), parent by parent, without the view laying out
+// every row again where it can (KnowledgeTree::RemoveKeepingRows): the nodes under a node that
+// keeps a child. Otherwise (a node at the top, a parent left without children, many parents) the
+// view lays its rows out again, once.
+void RemoveNodes(QTreeView* tree, KnowledgeTreeModel& model, std::vector<int> ids)
+{
+    const TreeStore& store = model.store();
+    QHash<int, std::vector<int>> byParent;
+    for (int id : ids)
+        byParent[store.rec(id).parent].push_back(id);
+    auto* view = dynamic_cast<KnowledgeTree*>(tree);
+    bool kept = view && size_t(byParent.size()) <= kMostParentsKept;
+    for (auto it = byParent.cbegin(); it != byParent.cend() && kept; ++it)
+        kept = it.key() != TreeStore::kRoot && store.childCount(it.key()) > int(it->size());
+    if (!kept) {
+        model.remove(std::move(ids));
+        return;
+    }
+    for (auto it = byParent.begin(); it != byParent.end(); ++it)
+        view->RemoveKeepingRows(model.indexOf(it.key()), [&model, &going = it.value()] { model.remove(going); });
 }
 
 }  // namespace
@@ -109,7 +136,7 @@ void KnowledgeTreePatch::removeNode(int index)
 {
     if (const int id = treedetail::IdAt(m_tree, index); id >= 0) {
         treedetail::NotePatch(m_tree);
-        treedetail::KnowledgeTreeModel::Of(m_tree)->remove(id);
+        treedetail::RemoveNodes(m_tree, *treedetail::KnowledgeTreeModel::Of(m_tree), {id});
     }
 }
 
@@ -135,7 +162,7 @@ void KnowledgeTreePatch::removeNodes(const QList<int>& indexes)
     if (ids.empty())
         return;
     treedetail::NotePatch(m_tree);
-    model->remove(std::move(ids));
+    treedetail::RemoveNodes(m_tree, *model, std::move(ids));
 }
 
 void KnowledgeTreePatch::makeVisible(int index)

@@ -440,4 +440,99 @@ void TreeStore::removeRows(int parent, int first, int last)
     }
 }
 
+bool TreeStore::SameNode(int id, const TreeStore& other, int theirs) const
+{
+    const Record& a = rec(id);
+    const Record& b = other.rec(theirs);
+    if (a.letter != b.letter || a.number != b.number || a.keyAside != b.keyAside || a.tagAside != b.tagAside)
+        return false;
+    if (a.keyAside && m_otherKeys.value(id) != other.m_otherKeys.value(theirs))
+        return false;
+    if (image(id) != other.image(theirs))
+        return false;
+    if (a.tagAside && m_tags.value(id) != other.m_tags.value(theirs))
+        return false;
+    return a.text == b.text;
+}
+
+bool TreeStore::beginsWith(const TreeStore& first, std::vector<int>* ids) const
+{
+    ids->assign(first.m_recs.size(), -1);
+    std::vector<std::pair<int, int>> todo{{kRoot, kRoot}};  // (first's parent, this one's)
+    while (!todo.empty()) {
+        const auto [theirs, mine] = todo.back();
+        todo.pop_back();
+        const auto fk = first.m_kids.constFind(theirs);
+        if (fk == first.m_kids.cend())
+            continue;
+        const auto mk = m_kids.constFind(mine);
+        if (mk == m_kids.cend() || mk->ids.size() < fk->ids.size())
+            return false;
+        for (size_t row = 0; row < fk->ids.size(); ++row) {
+            const int f = fk->ids[row], m = mk->ids[row];
+            if (!SameNode(m, first, f))
+                return false;
+            (*ids)[size_t(f)] = m;
+            todo.emplace_back(f, m);
+        }
+    }
+    return true;
+}
+
+bool TreeStore::compareStep(const TreeStore& other, Comparison& c, int nodes) const
+{
+    if (c.done)
+        return true;
+    if (!c.started) {
+        c.started = true;
+        if (count() != other.count()) {
+            c.same = false;
+            c.done = true;
+            return true;
+        }
+        c.levels.push_back({kRoot, kRoot, 0});
+    }
+    // The children of each level's parents, found once a part.
+    std::vector<std::pair<const std::vector<int>*, const std::vector<int>*>> kids;
+    static const std::vector<int> kNone;
+    auto childrenOf = [&](const Comparison::Level& l) {
+        const auto mk = m_kids.constFind(l.mine);
+        const auto tk = other.m_kids.constFind(l.theirs);
+        return std::pair(mk == m_kids.cend() ? &kNone : &mk->ids, tk == other.m_kids.cend() ? &kNone : &tk->ids);
+    };
+    for (const Comparison::Level& l : c.levels)
+        kids.push_back(childrenOf(l));
+    auto differ = [&c] {
+        c.same = false;
+        c.done = true;
+        c.levels.clear();
+        return true;
+    };
+    while (nodes > 0 && !c.levels.empty()) {
+        Comparison::Level& l = c.levels.back();
+        const auto [mine, theirs] = kids.back();
+        if (mine->size() != theirs->size())
+            return differ();
+        if (size_t(l.row) >= mine->size()) {
+            c.levels.pop_back();
+            kids.pop_back();
+            continue;
+        }
+        const int m = (*mine)[size_t(l.row)], t = (*theirs)[size_t(l.row)];
+        ++l.row;
+        --nodes;
+        if (!SameNode(m, other, t))
+            return differ();
+        const bool parent = other.m_kids.contains(t) || m_kids.contains(m);
+        if (parent || std::binary_search(c.alsoPaired.begin(), c.alsoPaired.end(), t))
+            c.parents.emplace_back(t, m);
+        if (parent) {
+            c.levels.push_back({m, t, 0});
+            kids.push_back(childrenOf(c.levels.back()));
+        }
+    }
+    c.done = c.levels.empty();
+    return c.done;
+}
+
 }  // namespace treedetail

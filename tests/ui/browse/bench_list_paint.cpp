@@ -2,7 +2,9 @@
 // a repaint of the rows in view, a new result painted, and a move of the current row, each with
 // the list's own delegate (texts shaped once) and with Qt's plain item delegate beside it. Besides,
 // the whole answer of 200,000 and 1,000,000 rows replacing the first rows shown while it was read,
-// step by step (the swap, the chosen row and scroll kept, the paint, a send's look-up of its row).
+// step by step (the swap, the chosen row and scroll kept, the paint, a send's look-up of its row),
+// and a row added to and one removed from a shown list of 1,000,000 rows as the patches of a save
+// or a delete make them.
 // Seen at load 20-40 (1,000,000 rows): the look-up 477-663 ms with an index of every row built
 // first, 20 ms without; keeping the chosen row lays the rows out, 240-520 ms, nearly all of it the
 // system's first writes to the view's new table of rows (about 25 ms when the view reuses one).
@@ -21,6 +23,7 @@
 #include "app/heap_release.h"
 #include "bench_support.h"
 #include "ui/browse/list_model.h"
+#include "browse/main_views.h"
 #include "browse/query_list.h"
 
 namespace {
@@ -178,6 +181,60 @@ void WholeAnswerReplacesFirstRows(benchmark::State& state)
     state.counters["keys_ms"] = keysMs / n;
 }
 BENCHMARK(WholeAnswerReplacesFirstRows)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A row added to and a row removed from a shown list of `range(0)` catalogue rows and its count
+// row, as the main views' patches change the query list after a save or a delete elsewhere (a row
+// at the top, a row in the middle, the count row rewritten each time); each with the layout and
+// paint that follow, and the next look-up of a row by key (a send's): the time the window's thread
+// spends. Goal: 100 ms each at 1,000,000 rows.
+void ListRowAddedAndRemoved(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    ShownList list(false, BigResult(uint32_t(rows), rows));
+    BrowseListView& view = *list.view;
+    BrowseListModel& model = *view.listModel();
+    view.setCurrentRow(5);
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    double worstAddMs = 0, worstRemoveMs = 0, worstLookupMs = 0;
+    int round = 0;
+    bool right = true;
+    for (auto _ : state) {
+        ++round;
+        ListRowData added;
+        added.key = QStringLiteral("W%1").arg(rows + round);
+        added.title = QStringLiteral("新增的知识 %1").arg(round);
+        QElapsedTimer t;
+        t.start();
+        AddListRow(&model, added, false);
+        QApplication::processEvents();
+        view.viewport()->repaint();
+        worstAddMs = std::max(worstAddMs, double(t.nsecsElapsed()) / 1e6);
+        const QString removed = model.cellText(rows / 2, 1);
+        t.restart();
+        right = RemoveListRow(&model, removed) && right;
+        QApplication::processEvents();
+        view.viewport()->repaint();
+        worstRemoveMs = std::max(worstRemoveMs, double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const int found = FindListItemIndex(model.cellText(rows - round, 1), &model, 0);
+        worstLookupMs = std::max(worstLookupMs, double(t.nsecsElapsed()) / 1e6);
+        right = right && found == rows - round && FindListItemIndex(removed, &model, 0) == 0 &&
+                FindListItemIndex(added.key, &model, 0) == 1 && model.rowCount() == rows + 1;
+    }
+    if (!qvtest::CheckAnswer(right, QStringLiteral("%1 rows: rows added and removed").arg(rows),
+                             QStringLiteral("%1 rows in the list").arg(model.rowCount())))
+        state.SkipWithError("the list does not hold the rows the patches left");
+    state.counters["worst_add_ms"] = worstAddMs;
+    state.counters["worst_remove_ms"] = worstRemoveMs;
+    state.counters["worst_lookup_ms"] = worstLookupMs;
+    qvtest::ReportGoal(QStringLiteral("%1 rows: a row added at the top of the shown list, worst").arg(rows), worstAddMs,
+                       100, "ms");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: a row removed from the shown list, worst").arg(rows), worstRemoveMs,
+                       100, "ms");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: the next look-up by key, worst").arg(rows), worstLookupMs, 100, "ms");
+}
+BENCHMARK(ListRowAddedAndRemoved)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 // (20 big ones), every 50th also common, and a few affairs and courier links. Measures building
 // the nodes from a catalogue snapshot, filling the tree widget with them (shown, with nothing
 // and with everything expanded at start), and for comparison the statement-built tree with its
-// fill on the same entries in a database.
+// fill on the same entries in a database. At 200,000 and 1,000,000 rows: the whole tree put in in
+// parts, 刷新, nodes added and removed, and 删除知识 from the tree and from the query list beside it.
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QThread>
@@ -21,6 +22,8 @@
 #include "tree_by_statements.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/knowledge_tree.h"
+#include "ui/browse/list_model.h"
+#include "browse/main_views.h"
 #include "tree_nodes.h"
 
 namespace {
@@ -453,6 +456,83 @@ void TreeNodePatchedAtTheEnd(benchmark::State& state)
                        worstRemoveMs, 100, "ms");
 }
 BENCHMARK(TreeNodePatchedAtTheEnd)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 删除知识 of an item of a whole tree of `arg` knowledge rows, every category open, beside the query
+// list holding every item (its whole answer, and a count row): the patches a delete makes (the
+// item's node and its common node looked for in the tree, its row in the list, the count row
+// rewritten), with the lay-out and paint that follow, on the tree's tab (the tree shown) and on
+// the list's (the list shown); then the other tab shown, which lays out its view then. The time
+// the window's thread spends, worst of the rounds. Goal: 100 ms each.
+void KnowledgeItemDeleted(benchmark::State& state)
+{
+    const int knowledge = int(state.range(0));
+    const bool fromList = state.range(1) != 0;
+    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
+    KnowledgeTree tree;
+    tree.resize(260, 700);
+    FillKnowledgeTree(&tree, nodes, {});
+    auto snapshot = std::make_shared<CatalogueSnapshot>();
+    {
+        std::vector<CatalogueEntry> rows;
+        rows.reserve(size_t(knowledge));
+        for (int k = 0; k < knowledge; ++k)
+            rows.push_back(Row(k + 1, QStringLiteral("知识条目 %1 保修说明").arg(k)));
+        snapshot->m_tables[int(CatalogueTable::Knowledge)] = CatalogueRows::Make(std::move(rows));
+    }
+    CatalogueResult all{snapshot, {}};
+    all.refs.reserve(size_t(knowledge) + 1);
+    for (int k = 0; k < knowledge; ++k)
+        all.refs.push_back(CatalogueRef::Make(QueryRowKind::Knowledge, uint32_t(k), true));
+    std::unique_ptr<BrowseListView> list(CreateBrowseList(nullptr, "lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}, {}));
+    list->resize(330, 700);
+    list->WaitForRowTable(knowledge + 1);
+    list->listModel()->setResult(std::move(all));
+    QWidget* shown = fromList ? static_cast<QWidget*>(list.get()) : &tree;
+    QWidget* other = fromList ? static_cast<QWidget*>(&tree) : list.get();
+    shown->show();
+    QCoreApplication::processEvents();
+    qvtest::NodeRect(&tree, qvtest::TopLevel(&tree, 0));  // laid out before the first delete, as the window's tree is
+    KnowledgeTreePatch patch(&tree, {});
+    MainViewSet views;
+    views.tree = &patch;
+    views.lvQuery = list->listModel();
+    double worstMs = 0, worstOtherMs = 0;
+    int round = 0;
+    bool right = true;
+    for (auto _ : state) {
+        const int id = knowledge / 2 + 7 * round++;
+        QElapsedTimer t;
+        t.start();
+        // As the list's and the tree's menus delete an item (the database's part apart).
+        RemoveTreeNode(views.tree, QStringLiteral("C%1").arg(id));
+        right = RemoveTreeNode(views.tree, QStringLiteral("K%1").arg(id)) && right;
+        right = RemoveListRow(views.lvQuery, QStringLiteral("W%1").arg(id)) && right;
+        QCoreApplication::processEvents();
+        shown->repaint();
+        worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
+        // The other tab shown, then left again.
+        t.restart();
+        other->show();
+        QCoreApplication::processEvents();
+        other->repaint();
+        worstOtherMs = std::max(worstOtherMs, t.nsecsElapsed() / 1e6);
+        other->hide();
+        QCoreApplication::processEvents();
+    }
+    const int listRows = list->listModel()->rowCount();
+    if (!qvtest::CheckAnswer(right && listRows == knowledge - round + 1 && qvtest::NodeCount(&tree) == int(nodes.size()) - round,
+                             QStringLiteral("%1 rows: items deleted").arg(knowledge),
+                             QStringLiteral("%1 rows in the list, %2 nodes").arg(listRows).arg(qvtest::NodeCount(&tree))))
+        state.SkipWithError("the views do not hold what the deletes left");
+    state.counters["worst_ms"] = worstMs;
+    state.counters["worst_other_tab_ms"] = worstOtherMs;
+    const QString from = fromList ? QStringLiteral("the query list") : QStringLiteral("the tree");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: an item deleted from %2, worst").arg(knowledge).arg(from), worstMs, 100,
+                       "ms");
+    qvtest::ReportGoal(QStringLiteral("%1 rows: the other tab shown after it, worst").arg(knowledge), worstOtherMs, 100,
+                       "ms");
+}
+BENCHMARK(KnowledgeItemDeleted)->Args({1000000, 0})->Args({1000000, 1})->ArgNames({"rows", "from_list"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -311,9 +311,17 @@ TEST(ListModel, MainViewPatchesOnACatalogueResult)
     EXPECT_EQ(Keys(model), (QStringList{"W1", "C111", "S3", "数量：3"}));
     EXPECT_EQ(model.index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
 
+    // A patch puts in or takes out its entry's row alone: the count row is rewritten in place, not
+    // taken out and put in again (the views and the selection told of each, a shown list's rows
+    // all laid out again after each removal).
+    int removed = 0, inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++removed; });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++inserted; });
     AddListRow(&model, Row("W40"), qvtest::DbConfig().NewRowsAtEnd());
+    EXPECT_EQ(std::pair(removed, inserted), std::pair(0, 1));
     EXPECT_TRUE(UpdateListRow(&model, "C111", Row("C011", "改过")));
     EXPECT_TRUE(RemoveListRow(&model, "W1"));
+    EXPECT_EQ(std::pair(removed, inserted), std::pair(1, 1));
     EXPECT_FALSE(RemoveListRow(&model, "W1"));
     EXPECT_EQ(Keys(model), (QStringList{"C011", "S3", "W40", "数量：3"}));
     EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("改过"));

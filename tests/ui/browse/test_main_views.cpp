@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 
+#include "app/qt_edge.h"
 #include "browse_fixture.h"
 #include "fake_views.h"
 #include "ui/browse/browse_views_internal.h"
@@ -173,6 +174,22 @@ QStringList Shape(QTreeView& tree)
     return all;
 }
 
+// The rows of a tree that is refreshed: 常用 (open or not) with two items, 产品 > 大类 > four small
+// categories of 40 items each, all open, and 事务 with one.
+QList<TreeNodeData> RefreshedRows(bool commonOpen)
+{
+    QList<TreeNodeData> rows = {Node("I1", "", "常用", commonOpen), Node("C1", "I1", "c1"), Node("C2", "I1", "c2"),
+                                Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
+    for (int g = 0; g < 4; ++g) {
+        const QString small = QString("G%1").arg(g + 1);
+        rows << TreeNodeData{small, "T201", small, 0, {}, true};
+        for (int k = 0; k < 40; ++k)
+            rows << TreeNodeData{QString("K%1").arg(g * 100 + k + 1), small, QString("k%1").arg(g * 100 + k + 1)};
+    }
+    rows << Node("I3", "", "事务", true) << Node("T301", "I3", "t301");
+    return rows;
+}
+
 // A list made on a thread of its own that waits until the test lets it finish (always, at the
 // latest when the gate goes).
 struct MakingGate {
@@ -293,15 +310,7 @@ TEST(KnowledgeTreeFill, EveryNodeUnderItsParentInOrderAlsoWhenTheWholeComesLater
 TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
 {
     auto noIcon = [](int) { return QIcon(); };
-    QList<TreeNodeData> rows = {Node("I1", "", "常用", false), Node("C1", "I1", "c1"), Node("C2", "I1", "c2"),
-                                Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
-    for (int g = 0; g < 4; ++g) {
-        const QString small = QString("G%1").arg(g + 1);
-        rows << TreeNodeData{small, "T201", small, 0, {}, true};
-        for (int k = 0; k < 40; ++k)
-            rows << TreeNodeData{QString("K%1").arg(g * 100 + k + 1), small, QString("k%1").arg(g * 100 + k + 1)};
-    }
-    rows << Node("I3", "", "事务", true) << Node("T301", "I3", "t301");
+    const QList<TreeNodeData> rows = RefreshedRows(false);
     KnowledgeTree tree;
     tree.resize(200, 200);
     tree.show();
@@ -348,6 +357,102 @@ TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
     EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "G4")));  // not among the first rows: as its data asks
     EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "I3")));
     EXPECT_EQ(qvtest::AllKeys(&tree).size(), rows.size());
+}
+
+// 刷新 over a whole tree shown: its rows stay while the whole tree is made, and a whole tree that
+// holds the same nodes changes none of them: the model is not reset and no row is taken out or
+// put in, so the view lays out none of the rows again (a million rows laid out again held the
+// window). The refresh still leaves what a fill of its first rows leaves: no current node, the
+// top row shown, the first rows expanded as their data asks, then the other nodes as theirs once
+// the whole tree is made. A whole tree that differs (a node renamed, added or deleted elsewhere)
+// comes in in place of the rows shown, the tree then as a fill of the rows; a patch while it is
+// made has it made again, and compared again.
+TEST(KnowledgeTreeFill, ARefreshThatChangesNoNodeLeavesTheRowsShownInPlace)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    const QList<TreeNodeData> rows = RefreshedRows(true);
+    const QList<TreeNodeData> first = rows.mid(0, 10);  // 常用 with its two, 产品 > 大类 > G1 and its first four
+    const auto shapeOf = [&](const QList<TreeNodeData>& nodes) {
+        KnowledgeTree fresh;
+        FillKnowledgeTree(&fresh, nodes, noIcon);
+        return Shape(fresh);
+    };
+    QList<TreeNodeData> renamed = rows, added = rows, appended = rows, deleted = rows;
+    renamed[20].text = "改名";
+    added.insert(30, TreeNodeData{"K999", "G1", "新增"});     // among G1's rows
+    appended.insert(46, TreeNodeData{"K999", "G1", "新增"});  // after G1's last row, where a patch adds it
+    deleted.removeAt(60);
+    struct Case {
+        const char* what;
+        QList<TreeNodeData> whole;
+        bool patched;
+        bool same;  // the whole tree holds the nodes shown
+    };
+    const Case cases[] = {{"the same rows", rows, false, true},
+                          {"the same rows after a patch while the whole tree is made", appended, true, true},
+                          {"a node renamed", renamed, false, false},
+                          {"a node added", added, false, false},
+                          {"a node deleted", deleted, false, false}};
+    for (const Case& c : cases)
+        for (bool waited : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (waited ? ", waited for" : ", as the window takes it"));
+            KnowledgeTree tree;
+            tree.resize(200, 200);
+            tree.show();
+            FillKnowledgeTree(&tree, rows, noIcon);
+            QCoreApplication::processEvents();
+            // The user closes G1 (among the first rows) and G4 (not), selects K315 and scrolls to it.
+            tree.setExpanded(TreeIndexOfKey(&tree, "G1"), false);
+            tree.setExpanded(TreeIndexOfKey(&tree, "G4"), false);
+            tree.setCurrentIndex(TreeIndexOfKey(&tree, "K315"));
+            tree.scrollTo(tree.currentIndex(), QAbstractItemView::PositionAtTop);
+            QCoreApplication::processEvents();
+            int resets = 0, removals = 0, insertions = 0;
+            QObject::connect(tree.model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+            QObject::connect(tree.model(), &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++removals; });
+            QObject::connect(tree.model(), &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++insertions; });
+            MakingGate gate;
+            std::atomic<int> reads = 0;
+            QList<TreeNodeData> whole = c.patched ? rows : c.whole;
+            FillKnowledgeTree(&tree, first, noIcon, [&] {
+                ++reads;
+                return [snapshot = whole, opened = gate.opened] {
+                    opened.wait();
+                    return TreeNodeList(snapshot);
+                };
+            });
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(TreeFillWaiting(&tree));
+            EXPECT_FALSE(tree.currentIndex().isValid());  // a fill selects nothing
+            EXPECT_EQ(TreeNodeKey(tree.indexAt(QPoint(5, 5))), "I1");
+            EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "G1")));  // a first row as its data asks
+            EXPECT_EQ(qvtest::AllKeys(&tree).size(), rows.size());      // the rows shown stay meanwhile
+            if (c.patched) {
+                ReadTreeFill(&tree);
+                ASSERT_EQ(ContinueTreeFill(&tree), TreeFillLeft::ListBeingMade);
+                whole = c.whole;  // the file as the patch left it, read by the list made again
+                KnowledgeTreePatch patch(&tree, noIcon);
+                ASSERT_TRUE(AddTreeNode(&patch, TreeNodeData{"K999", "G1", "新增"}));
+                insertions = 0;
+            }
+            gate.let();
+            if (waited)
+                CompleteTreeFill(&tree);
+            else
+                ASSERT_TRUE(CompleteAsTheWindowDoes(tree));
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(TreeFillWaiting(&tree));
+            EXPECT_EQ(reads, c.patched ? 2 : 1);
+            EXPECT_EQ(Shape(tree), shapeOf(c.whole));  // G4 open again, as its data asks
+            if (c.same) {
+                EXPECT_EQ(resets, 0);
+                EXPECT_EQ(removals, 0);
+                EXPECT_EQ(insertions, 0);
+            }
+            if (c.same)  // (a tree whose model was reset takes its first row as current when it gets the focus)
+                EXPECT_FALSE(tree.currentIndex().isValid());
+            EXPECT_EQ(TreeNodeKey(tree.indexAt(QPoint(5, 5))), "I1");
+        }
 }
 
 // A whole tree large enough that the view's table of rows is made ready on a thread before it
@@ -680,7 +785,8 @@ TEST(MainViewPatches, KnowledgeTreeFindsEveryNodeWhereItIsAfterFillsPatchesAndRe
         if (later) {
             FillKnowledgeTree(&tree, next.mid(0, 5), noIcon, [&] { return [next] { return TreeNodeList(next); }; });
             ExpectFoundAsWalked(tree, patch, left);
-            EXPECT_EQ(patch.nodeCount(), 5);
+            // The tree shows these rows already (refilled at once): they stay while the whole is made.
+            EXPECT_EQ(patch.nodeCount(), int(next.size()));
             EXPECT_TRUE(CompleteAsTheWindowDoes(tree));
         } else {
             FillKnowledgeTree(&tree, next, noIcon);
@@ -969,6 +1075,103 @@ TEST(MainViewPatches, KnowledgeTreeRemovesNeighbouringNodesAsOneRun)
     EXPECT_EQ(qvtest::AllKeys(&tree), left);
     ExpectFoundAsWalked(tree, patch, gone);
     EXPECT_TRUE(tree.isExpanded(qvtest::NodeOfKey(&tree, "G20").index()));
+}
+
+namespace {
+
+// A tree that counts its lay-outs of every row shown (the one delayed after a change, or asked for).
+class LayoutCountingTree : public KnowledgeTree {
+public:
+    void doItemsLayout() override
+    try {
+        ++layouts;
+        KnowledgeTree::doItemsLayout();
+    } catch (...) {
+        ReportAtEdge();
+    }
+    int layouts = 0;
+};
+
+// The keys of the rows the view shows, from the top, as its table of rows has them.
+QStringList ShownKeys(QTreeView& tree)
+{
+    QStringList keys;
+    for (QModelIndex i = tree.model()->index(0, 0); i.isValid(); i = tree.indexBelow(i))
+        keys << TreeNodeKey(i);
+    return keys;
+}
+
+}  // namespace
+
+// A delete under a node that keeps children (an item of an open category, a common item, a small
+// category) leaves the view's table of the rows in place, only its parent's rows laid out again: a
+// view lays out every row shown at any removal, a million of them after one 删除知识. The rows
+// shown are then those of the tree, in order, with the current row moved on as the view moves it;
+// a node at the top or the last child of its parent has the rows laid out again, once.
+TEST(MainViewPatches, KnowledgeTreeRemovalUnderANodeThatKeepsChildrenLaysOutOnlyItsRows)
+{
+    QList<TreeNodeData> rows{{"I1", "", "常用", 1, {}, true}, {"C1", "I1", "c1"}, {"C2", "I1", "c2"},
+                             {"I2", "", "知识", 2, {}, true}};
+    for (int t = 1; t <= 2; ++t) {
+        rows << TreeNodeData{QString("T20%1").arg(t), "I2", QString("大类%1").arg(t), 5, {}, t == 1};
+        for (int g = 0; g < 3; ++g) {
+            const QString small = QString("G%1").arg(t * 10 + g);
+            rows << TreeNodeData{small, QString("T20%1").arg(t), small, 6, {}, true};
+            for (int k = 0; k < 30; ++k)
+                rows << TreeNodeData{QString("K%1").arg(t * 100 + g * 30 + k), small, "k", 7};
+        }
+    }
+    rows << TreeNodeData{"I3", "", "事务", 3, {}, true} << TreeNodeData{"T301", "I3", "t"};
+    struct Case {
+        const char* what;
+        QStringList keys;
+        QString current;  // the node current before
+        QString after;    // and after
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"an item of an open category, current", {"K115"}, "K115", "K116", true},
+        {"the last item of a category, current", {"K129"}, "K129", "K128", true},
+        {"a common item", {"C1"}, "K101", "K101", true},
+        {"items of two categories and a small category", {"K101", "K102", "K135", "G12"}, "K140", "K140", true},
+        {"an item under a closed big category", {"K205"}, "K101", "K101", true},
+        {"the only child of its parent", {"T301"}, "K101", "K101", false},
+        {"a node at the top", {"I3"}, "K101", "K101", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutCountingTree tree;
+        tree.resize(200, 400);
+        tree.show();
+        FillKnowledgeTree(&tree, rows, {});
+        QCoreApplication::processEvents();
+        tree.setCurrentIndex(TreeIndexOfKey(&tree, c.current));
+        ASSERT_FALSE(ShownKeys(tree).isEmpty());  // laid out, as the window's tree is
+        tree.layouts = 0;
+        KnowledgeTreePatch patch(&tree, {});
+        EXPECT_EQ(RemoveTreeNodes(&patch, c.keys), c.keys.size());
+        QCoreApplication::processEvents();
+        QList<TreeNodeData> left;
+        for (const TreeNodeData& n : rows)
+            if (!c.keys.contains(n.key) && !c.keys.contains(n.parentKey))
+                left << n;
+        LayoutCountingTree expected;
+        FillKnowledgeTree(&expected, left, {});
+        EXPECT_EQ(ShownKeys(tree), ShownKeys(expected));
+        EXPECT_EQ(Shape(tree), Shape(expected));
+        EXPECT_EQ(TreeNodeKey(tree.currentIndex()), c.after);
+        if (c.inPlace)
+            EXPECT_EQ(tree.layouts, 0);
+        else
+            EXPECT_GE(tree.layouts, 1);
+        // The rows in view where the view paints them.
+        const QStringList shown = ShownKeys(expected);
+        const int height = tree.visualRect(tree.indexAt(QPoint(5, 5))).height();
+        const qsizetype top = shown.indexOf(TreeNodeKey(tree.indexAt(QPoint(5, 5))));
+        ASSERT_GE(top, 0);
+        for (int i = 0; i < 10 && top + i < shown.size(); ++i)
+            EXPECT_EQ(TreeNodeKey(tree.indexAt(QPoint(5, 5 + i * height))), shown[top + i]) << i;
+    }
 }
 
 TEST_F(BrowseDbTest, HideLittleTypeBarForType)

@@ -515,8 +515,8 @@ TEST_F(FrmMainTest, TheStartsStepsRunInTheOrderOfItsList)
 
 // At start the tree shows its first rows and makes the whole tree aside after the first paint; a
 // tab click or 刷新 meanwhile (or 刷新 later) never makes the tree whole on the window's thread:
-// the whole tree comes after it, the busy cursor shows that it is coming, and the tree ends
-// whole.
+// the whole tree comes after it (刷新 of a whole tree keeps it shown meanwhile), the busy cursor
+// shows that it is coming, and the tree ends whole.
 TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 {
     StartOnTheTreeOfABigFolder();
@@ -559,7 +559,10 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
             ASSERT_TRUE(TreeFillWaiting(tree));
         c.act(w);
         EXPECT_TRUE(TreeFillWaiting(tree)) << "the tree was made whole on the window's thread";
-        EXPECT_LT(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
+        if (c.afterTheStartsFill)  // the whole tree shown stays while the refresh's is made aside
+            EXPECT_EQ(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
+        else
+            EXPECT_LT(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
         EXPECT_TRUE(w.Coming());
         QV_WAIT_FOR_TREE(tree, "the tree whole");
         EXPECT_EQ(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
