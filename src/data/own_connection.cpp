@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <functional>
 #include <vector>
 #include <sqlite3.h>
@@ -617,22 +616,10 @@ QByteArray ReadWriteUri(DbKind kind)
 
 }  // namespace
 
-void KeepFreedScratchMemory()
-{
-    // The C library gives memory back to the system once the free room at the top of a heap
-    // outgrows a threshold, which starts at 128 KB and rises to twice the size of any large block
-    // (one it maps on its own) let go. A large block taken and let go here raises it to 8 MB, by
-    // the library's own rule; elsewhere it is a block taken and let go.
-    constexpr sqlite3_uint64 kBlockBytes = sqlite3_uint64(4) << 20;
-    static std::once_flag once;
-    std::call_once(once, [] { sqlite3_free(sqlite3_malloc64(kBlockBytes)); });
-}
-
 JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs,
                                              ConnectionCache cache)
     : m_kind(kind)
 {
-    KeepFreedScratchMemory();
     for (const std::optional<DbKind>& file : {std::optional<DbKind>(kind), attached}) {
         if (file && !QFileInfo(DbPath(*file)).isFile())
             throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), DbPath(*file)));

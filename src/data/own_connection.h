@@ -168,16 +168,6 @@ std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 
 QList<QStringList> ReadRowsAside(DbKind kind, const QString& sql, const QList<qint64>& ids, int busyMs,
                                  const std::function<void(bool)>& waiting = {});
 
-// An UPDATE of a table that the log of changed rows follows has SQLite build, for each row, a
-// temporary b-tree of its own (the log's trigger copies the row's id through one) whose page cache
-// takes some 90 KB and lets it go at the statement's end. While the C library hands memory that
-// size back to the system at once, every row's update takes it back again (a system call, page
-// faults, the other cores' address caches flushed): a write of many rows, one statement a row,
-// then runs some 10-20 times slower, on a thread of its own most of all. Lets the process keep
-// freed memory of a few megabytes instead, once for the process (a JointCommitConnection does it
-// when it is made); any thread.
-void KeepFreedScratchMemory();
-
 // The file of `kind` with another file attached beside it (ATTACH) on a SQLite connection of its
 // own, whose one write transaction commits both files together: both or neither, also across a
 // crash (a journal beside the file names both). Opened, used and closed on one thread: a thread
