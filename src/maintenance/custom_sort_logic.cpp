@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -320,10 +321,10 @@ namespace {
 // numbers (the serial columns, ids, use counts) are compared here; reals, texts and blobs, which a
 // file written by another program may hold, as CompareSqlValues compares them.
 struct OrderKey {
-    int cls = 0;         // ClassOf
-    bool whole = false;  // class 1: a whole number in `number`, else a real (in `other`)
     qint64 number = 0;
-    qsizetype other = -1;  // the value in the read's side list
+    qint32 other = -1;   // the value in the read's side list
+    qint8 cls = 0;       // ClassOf
+    bool whole = false;  // class 1: a whole number in `number`, else a real (in `other`)
 };
 
 }  // namespace
@@ -345,7 +346,8 @@ SortRowsRead ReadSortRowsInOrder(const SortScope& scope, ListOrder order)
         columns << QStringLiteral("usetime");
     const bool byId = order == ListOrder::IdAscending || order == ListOrder::IdDescending;
     SortRowsRead read;
-    std::vector<OrderKey> keys;
+    // In blocks: a million rows are never moved to a larger block as they come.
+    std::deque<OrderKey> keys;
     QVariantList others;
     std::vector<SortNumbersRead::Number> numbers;
     ReadRowsInParts(scope.db, scope.table, columns,
@@ -375,12 +377,12 @@ SortRowsRead ReadSortRowsInOrder(const SortScope& scope, ListOrder order)
                         }
                         const QVariant& key = byUse ? r.at(3) : byId ? id : number;
                         OrderKey& k = keys.emplace_back();
-                        k.cls = ClassOf(key);
+                        k.cls = qint8(ClassOf(key));
                         if (key.typeId() == QMetaType::LongLong) {
                             k.whole = true;
                             k.number = key.toLongLong();
                         } else if (k.cls != 0) {
-                            k.other = others.size();
+                            k.other = qint32(others.size());
                             others.append(key);
                         }
                     });

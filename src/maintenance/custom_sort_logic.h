@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -150,7 +151,7 @@ public:
     {
         for (const quint32 i : m_order)
             take(std::move(m_rows[i]));
-        std::vector<SortRow>().swap(m_rows);
+        std::deque<SortRow>().swap(m_rows);
         std::vector<quint32>().swap(m_order);
     }
     SortNumbersRead numbers;  // the numbers as read
@@ -158,7 +159,7 @@ public:
 
 private:
     friend SortRowsRead ReadSortRowsInOrder(const SortScope& scope, ListOrder order);
-    std::vector<SortRow> m_rows;  // in the order read
+    std::deque<SortRow> m_rows;  // in the order read
     std::vector<quint32> m_order;  // the statement's order: indexes into m_rows
 };
 
