@@ -5,7 +5,9 @@
 //     through in SQLite's own interface on a connection of its own;
 //   - the save after a renumbering (every row's number changed) and after 1,000 numbers were
 //     changed by hand, against the same UPDATEs of the changed rows, prepared once, in one
-//     transaction on a copy of the file (the log's triggers included).
+//     transaction on a copy of the file (the log's triggers included), the C library keeping the
+//     memory freed meanwhile as the save keeps it.
+// The C library's bounds for large blocks are set as the program sets them (KeepLargeBlocksApart).
 // Goals: the list within 2x its floor, each save within 2x its floor, the window's thread never
 // more than 100 ms without a turn of its loop, no write of the teammate's refused. A figure past
 // its goal prints MISSED.

@@ -11,7 +11,6 @@
 #include "busy_writer.h"
 #include <atomic>
 #include <optional>
-#include <sys/resource.h>
 #include "app/heap_release.h"
 #include "maintenance/custom_sort_logic.h"
 #include "test_support.h"
@@ -452,18 +451,19 @@ TEST_F(SortDbTest, ASaveKeepsTheMemoryEachRowLetsGoInsteadOfFaultingItInAgain)
     std::optional<long> first;
     long last = 0;
     g_sortSavePartEnded = [&] {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
+        const long faults = qvtest::ThreadPageFaults();
         if (!first)
-            first = usage.ru_minflt;
-        last = usage.ru_minflt;
+            first = faults;
+        last = faults;
     };
     const SortSaveResult result = SaveSortNumbers("RS", rows, &read);
     g_sortSavePartEnded = {};
     ASSERT_EQ(result.written, n);
     ASSERT_TRUE(first.has_value());
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps a heap of its own
     // At least 7,000 rows after the first part: far less than a page a row.
     EXPECT_LT(last - *first, 2000);
+#endif
 }
 
 }  // namespace
