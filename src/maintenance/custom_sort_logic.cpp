@@ -4,9 +4,12 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <numeric>
 #include <thread>
 #include <vector>
 
+#include "app/heap_release.h"
 #include "app/wait_aside.h"
 #include "data/own_connection.h"
 
@@ -312,7 +315,26 @@ QString CellText(const QVariant& value)
 
 }  // namespace
 
-QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order)
+namespace {
+
+// A row's place in the ordering of its scope's statement: its key as SQLite orders values. Whole
+// numbers (the serial columns, ids, use counts) are compared here; reals, texts and blobs, which a
+// file written by another program may hold, as CompareSqlValues compares them.
+struct OrderKey {
+    qint64 number = 0;
+    qint32 other = -1;   // the value in the read's side list
+    qint8 cls = 0;       // ClassOf
+    bool whole = false;  // class 1: a whole number in `number`, else a real (in `other`)
+};
+
+}  // namespace
+
+qsizetype SortRowsRead::size() const
+{
+    return qsizetype(m_order.size());
+}
+
+SortRowsRead ReadSortRowsInOrder(const SortScope& scope, ListOrder order)
 {
     // The rows in parts by row id, each a short read of its own, so that a category of a million
     // rows never keeps another workstation's commit waiting; then put in the order the
@@ -322,27 +344,76 @@ QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order)
     QStringList columns{QStringLiteral("id"), QStringLiteral("name"), scope.column};
     if (byUse)
         columns << QStringLiteral("usetime");
-    struct Read {
-        SortRow row;
-        QVariant key;
-    };
-    std::vector<Read> read;
     const bool byId = order == ListOrder::IdAscending || order == ListOrder::IdDescending;
+    SortRowsRead read;
+    // In blocks: a million rows are never moved to a larger block as they come.
+    std::deque<OrderKey> keys;
+    QVariantList others;
+    std::vector<SortNumbersRead::Number> numbers;
     ReadRowsInParts(scope.db, scope.table, columns,
                     scope.filterColumn.isEmpty() ? QString() : scope.filterColumn + QStringLiteral("=?"),
                     scope.filterColumn.isEmpty() ? QVariantList() : QVariantList{scope.filterValue},
                     [&](const QVariantList& r) {
-                        const QVariant& key = byUse ? r.at(3) : byId ? r.at(0) : r.at(2);
-                        read.push_back({{CellText(r.at(0)), NameText(r.at(1)), CellText(r.at(2))}, key});
+                        const QVariant& id = r.at(0);
+                        const QVariant& number = r.at(2);
+                        SortRow& row = read.m_rows.emplace_back();
+                        row.id = CellText(id);
+                        row.name = NameText(r.at(1));
+                        row.number = CellText(number);
+                        read.widestNumber = std::max(read.widestNumber, row.number.size());
+                        // The numbers as a save compares them (SortNumbersRead of the cells).
+                        const bool wholeId = id.typeId() == QMetaType::LongLong && id.toLongLong() >= 0;
+                        const std::optional<qint64> idValue = wholeId ? id.toLongLong() : DigitsValue(row.id.trimmed());
+                        if (idValue) {
+                            std::optional<qint32> n;
+                            if (number.typeId() == QMetaType::LongLong) {
+                                const qint64 v = number.toLongLong();
+                                if (v >= 0 && v <= 2147483647)
+                                    n = qint32(v);
+                            } else {
+                                n = SortNumberOf(row.number);
+                            }
+                            numbers.push_back({*idValue, n ? qint64(*n) : -1});
+                        }
+                        const QVariant& key = byUse ? r.at(3) : byId ? id : number;
+                        OrderKey& k = keys.emplace_back();
+                        k.cls = qint8(ClassOf(key));
+                        if (key.typeId() == QMetaType::LongLong) {
+                            k.whole = true;
+                            k.number = key.toLongLong();
+                        } else if (k.cls != 0) {
+                            k.other = qint32(others.size());
+                            others.append(key);
+                        }
                     });
+    read.numbers = SortNumbersRead(std::move(numbers));
+    const auto compare = [&](const OrderKey& a, const OrderKey& b) {
+        if (a.cls != b.cls)
+            return a.cls < b.cls ? -1 : 1;
+        if (a.whole && b.whole)
+            return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        if (a.cls == 0)
+            return 0;
+        return CompareSqlValues(a.whole ? QVariant(a.number) : others.at(a.other),
+                                b.whole ? QVariant(b.number) : others.at(b.other));
+    };
+    // Ties keep the order of reading: the row's place decides between equal keys.
     const bool descending = order == ListOrder::IdDescending || byUse;
-    std::stable_sort(read.begin(), read.end(), [descending](const Read& a, const Read& b) {
-        return descending ? CompareSqlValues(b.key, a.key) < 0 : CompareSqlValues(a.key, b.key) < 0;
+    read.m_order.resize(read.m_rows.size());
+    std::iota(read.m_order.begin(), read.m_order.end(), 0u);
+    std::sort(read.m_order.begin(), read.m_order.end(), [&](quint32 a, quint32 b) {
+        const int c = descending ? compare(keys[b], keys[a]) : compare(keys[a], keys[b]);
+        return c != 0 ? c < 0 : a < b;
     });
+    return read;
+}
+
+QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order)
+{
+    SortRowsRead read = ReadSortRowsInOrder(scope, order);
     QList<SortRow> rows;
-    rows.reserve(qsizetype(read.size()));
-    for (Read& r : read)
-        rows.append(std::move(r.row));
+    rows.reserve(read.size());
+    read.TakeRows([&rows](SortRow&& r) { rows.append(std::move(r)); });
     return rows;
 }
 
@@ -416,6 +487,12 @@ QString BadSortNumberText(int row, const SortRow& bad)
     return QStringLiteral("第%1行“%2”的序号不是0到2147483647之间的整数，没有保存任何序号!").arg(row).arg(bad.name);
 }
 
+SortNumbersRead::SortNumbersRead(std::vector<Number> numbers)
+    : m_numbers(std::move(numbers))
+{
+    std::stable_sort(m_numbers.begin(), m_numbers.end(), [](const Number& a, const Number& b) { return a.id < b.id; });
+}
+
 SortNumbersRead::SortNumbersRead(const QList<SortRow>& rows)
 {
     m_numbers.reserve(size_t(rows.size()));
@@ -476,17 +553,25 @@ int WriteSortNumbersInParts(const SortScope& scope, const std::vector<SortWrite>
     int written = 0;
     qsizetype span = kSavePartFirst;
     for (size_t at = 0; at < writes.size();) {
-        connection.beginWrite();
-        QElapsedTimer held;
-        held.start();
         const size_t end = std::min(writes.size(), at + size_t(span));
         int changed = 0;
-        for (size_t i = at; i < end; ++i)
-            changed += connection.write(scope.db, sql, {writes[i].number, writes[i].id});
-        // The part's length follows the time its statements took; the commit's sync to the disk
-        // takes about as long for any part.
-        const qint64 ns = held.nsecsElapsed();
-        connection.commit();
+        qint64 ns = 0;
+        // Each row's update has SQLite make a small b-tree of its own for the log of changed rows
+        // (the log's trigger copies the row's id through one) and let it go at the statement's
+        // end, some 90 KB; a C library that handed that back to the system at once would take it
+        // again for the next row (page faults, the other cores' address caches flushed), some
+        // 0.2-0.4 ms a row. While a part is written freed memory stays with the program.
+        WarmHeapBlock::InHeap([&] {
+            connection.beginWrite();
+            QElapsedTimer held;
+            held.start();
+            for (size_t i = at; i < end; ++i)
+                changed += connection.write(scope.db, sql, {writes[i].number, writes[i].id});
+            // The part's length follows the time its statements took; the commit's sync to the
+            // disk takes about as long for any part.
+            ns = held.nsecsElapsed();
+            connection.commit();
+        });
         written += changed;
         at = end;
         if (g_sortSavePartEnded)

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -87,6 +88,11 @@ struct SortRow {
 };
 // The rows the scope lists, in the order of its statement. Throws DbError.
 QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order);
+class SortRowsRead;
+// The same rows as they were read, with the numbers a save compares the cells with and the widest
+// "序号" cell: what the window's list is made of, without a list of the rows in between (a scope
+// may hold a million). Throws DbError.
+SortRowsRead ReadSortRowsInOrder(const SortScope& scope, ListOrder order);
 
 // ---- numbering ----
 // The clipboard text that carries a picked number: "pelqo" followed by the number.
@@ -117,8 +123,14 @@ std::optional<qint32> SortNumberOf(const QString& cell);
 // Some 16 bytes a row.
 class SortNumbersRead {
 public:
+    struct Number {
+        qint64 id;
+        qint64 number;  // -1: no number
+    };
     SortNumbersRead() = default;
     explicit SortNumbersRead(const QList<SortRow>& rows);
+    // The ids and numbers as read, in any order.
+    explicit SortNumbersRead(std::vector<Number> numbers);
     // The number the row of this id held; nothing for a row not read, or whose cell held no number.
     std::optional<qint32> Of(qint64 id) const;
     // The row of this id holds `number` from now on; false (nothing changed) for a row not read.
@@ -126,11 +138,29 @@ public:
     qsizetype size() const { return qsizetype(m_numbers.size()); }
 
 private:
-    struct Number {
-        qint64 id;
-        qint64 number;  // -1: no number
-    };
     std::vector<Number> m_numbers;  // by id
+};
+
+// A scope's rows as ReadSortRowsInOrder read them.
+class SortRowsRead {
+public:
+    qsizetype size() const;
+    // Hands each row over in the order of the scope's statement, moved out of the read (once).
+    template <class Take>
+    void TakeRows(Take&& take)
+    {
+        for (const quint32 i : m_order)
+            take(std::move(m_rows[i]));
+        std::deque<SortRow>().swap(m_rows);
+        std::vector<quint32>().swap(m_order);
+    }
+    SortNumbersRead numbers;  // the numbers as read
+    qsizetype widestNumber = 0;  // the widest "序号" cell, in characters
+
+private:
+    friend SortRowsRead ReadSortRowsInOrder(const SortScope& scope, ListOrder order);
+    std::deque<SortRow> m_rows;  // in the order read
+    std::vector<quint32> m_order;  // the statement's order: indexes into m_rows
 };
 
 struct SortSaveResult {

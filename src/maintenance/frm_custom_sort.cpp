@@ -73,12 +73,14 @@ int ButtonNumber(Qt::MouseButton button)
     }
 }
 
-ListRowData ToListRow(const SortRow& r)
+// A row of the list as a manager's row of two cells ("名称", "序号") gives it.
+ListRowData ToListRow(SortRow&& r)
 {
-    ManagerRow row;
-    row.key = r.id;
-    row.cells = {r.name, r.number};
-    return row.ToListRow();
+    ListRowData row;
+    row.key = std::move(r.id);
+    row.title = std::move(r.name);
+    row.description = std::move(r.number);
+    return row;
 }
 
 }  // namespace
@@ -272,8 +274,11 @@ void frmCustomSort::FillSortList(const SortScope& scope)
     const ListOrder order = services().config->Order();
     // The numbers as read are kept there too: a save writes only the rows whose number changed.
     auto [list, digits, numbers] = WaitAside([&] {
-        const QList<SortRow> read = ReadSortRows(scope, order);
-        return std::tuple(BrowseListModel::PrepareRows(ListRows(read)), WidestNumber(read), SortNumbersRead(read));
+        SortRowsRead read = ReadSortRowsInOrder(scope, order);
+        std::vector<ListRowData> rows;
+        rows.reserve(size_t(read.size()));
+        read.TakeRows([&rows](SortRow&& r) { rows.push_back(ToListRow(std::move(r))); });
+        return std::tuple(BrowseListModel::PrepareRows(std::move(rows)), read.widestNumber, std::move(read.numbers));
     });
     m_ListView1->WaitForRowTable(int(list.refs.size()));
     ShowRows(std::move(list), digits);
@@ -292,8 +297,8 @@ QList<ListRowData> frmCustomSort::ListRows(const QList<SortRow>& rows)
 {
     QList<ListRowData> list;
     list.reserve(rows.size());
-    for (const SortRow& r : rows)
-        list.append(ToListRow(r));
+    for (SortRow r : rows)
+        list.append(ToListRow(std::move(r)));
     return list;
 }
 

@@ -5,7 +5,9 @@
 //     through in SQLite's own interface on a connection of its own;
 //   - the save after a renumbering (every row's number changed) and after 1,000 numbers were
 //     changed by hand, against the same UPDATEs of the changed rows, prepared once, in one
-//     transaction on a copy of the file (the log's triggers included).
+//     transaction on a copy of the file (the log's triggers included), the C library keeping the
+//     memory freed meanwhile as the save keeps it.
+// The C library's bounds for large blocks are set as the program sets them (KeepLargeBlocksApart).
 // Goals: the list within 2x its floor, each save within 2x its floor, the window's thread never
 // more than 100 ms without a turn of its loop, no write of the teammate's refused. A figure past
 // its goal prints MISSED.
@@ -21,6 +23,7 @@
 #include <sqlite3.h>
 
 #include "app/globals.h"
+#include "app/heap_release.h"
 #include "busy_writer.h"
 #include "data/database.h"
 #include "db_settings.h"
@@ -118,17 +121,22 @@ double RawSaveMs(const QString& copy, const QList<qvsort::SortRow>& rows, int* c
     }
     QElapsedTimer t;
     t.start();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* u = nullptr;
-    sqlite3_prepare_v2(db, "update knowledge set littleserialnum=? where id=?", -1, &u, nullptr);
-    for (const auto& [id, number] : writes) {
-        sqlite3_bind_int64(u, 1, number);
-        sqlite3_bind_int64(u, 2, id);
-        sqlite3_step(u);
-        sqlite3_reset(u);
-    }
-    sqlite3_finalize(u);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // Freed memory kept meanwhile, as the save keeps it: without, the C library hands back the
+    // page cache of the b-tree SQLite makes for each row's entry in the log of changed rows, and
+    // takes it again for the next row, which is no part of the statements' cost.
+    WarmHeapBlock::InHeap([&] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* u = nullptr;
+        sqlite3_prepare_v2(db, "update knowledge set littleserialnum=? where id=?", -1, &u, nullptr);
+        for (const auto& [id, number] : writes) {
+            sqlite3_bind_int64(u, 1, number);
+            sqlite3_bind_int64(u, 2, id);
+            sqlite3_step(u);
+            sqlite3_reset(u);
+        }
+        sqlite3_finalize(u);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
     const double ms = double(t.nsecsElapsed()) / 1e6;
     sqlite3_close_v2(db);
     *changed = int(writes.size());
@@ -140,6 +148,7 @@ double RawSaveMs(const QString& copy, const QList<qvsort::SortRow>& rows, int* c
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    KeepLargeBlocksApart();  // as the program does
     const int rows = argc > 1 ? QString(argv[1]).toInt() : 1000000;
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;

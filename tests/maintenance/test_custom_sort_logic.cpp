@@ -10,6 +10,8 @@
 #include "data/own_connection.h"
 #include "busy_writer.h"
 #include <atomic>
+#include <optional>
+#include "app/heap_release.h"
 #include "maintenance/custom_sort_logic.h"
 #include "test_support.h"
 
@@ -429,6 +431,39 @@ TEST_F(SortDbTest, ASaveOfManyRowsWritesInPartsThatLeaveTheFileFree)
     EXPECT_EQ(refused.load(), 0);
     EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), parts.load());
     EXPECT_EQ(CountShared("select count(0) from simple where serialnum=?+1-id and id<=?", {n, n}), n);
+}
+
+// Each row's update has SQLite make a small b-tree for the log of changed rows and let it go at
+// the statement's end (some 90 KB). The save keeps that memory from row to row: a C library left
+// to hand it back to the system faults its pages in again for every row, about twenty a row.
+TEST_F(SortDbTest, ASaveKeepsTheMemoryEachRowLetsGoInsteadOfFaultingItInAgain)
+{
+    // The C library's bounds as the program holds them once it has made a large table.
+    WarmHeapBlock::InHeap([] {});
+    constexpr int n = 12000;
+    Phrases(n);
+    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight), qvtest::DbOrder());
+    SortNumbersRead read(rows);
+    OrderSortRows(rows, SortColumn::Id, false);
+    RenumberSortRows(rows);
+    // The saving thread's page faults from the end of its first part (at most 5,000 rows) to the
+    // end of its last.
+    std::optional<long> first;
+    long last = 0;
+    g_sortSavePartEnded = [&] {
+        const long faults = qvtest::ThreadPageFaults();
+        if (!first)
+            first = faults;
+        last = faults;
+    };
+    const SortSaveResult result = SaveSortNumbers("RS", rows, &read);
+    g_sortSavePartEnded = {};
+    ASSERT_EQ(result.written, n);
+    ASSERT_TRUE(first.has_value());
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps a heap of its own
+    // At least 7,000 rows after the first part: far less than a page a row.
+    EXPECT_LT(last - *first, 2000);
+#endif
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ BrowseListModel::PreparedRows BrowseListModel::PrepareRows(QList<ListRowData> ro
     return prepared;
 }
 
+BrowseListModel::PreparedRows BrowseListModel::PrepareRows(std::vector<ListRowData> rows)
+{
+    PreparedRows prepared;
+    prepared.refs.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        prepared.refs.push_back(CatalogueRef{kOwnBits | uint32_t(i)});
+    prepared.own = std::move(rows);
+    return prepared;
+}
+
 void BrowseListModel::setPreparedRows(PreparedRows rows)
 {
     beginResetModel();

@@ -60,6 +60,8 @@ public:
         std::vector<ListRowData> own;
     };
     static PreparedRows PrepareRows(QList<ListRowData> rows);
+    // The same for rows made straight into a vector of their own (a million rows moved once less).
+    static PreparedRows PrepareRows(std::vector<ListRowData> rows);
     void setPreparedRows(PreparedRows rows);
     // Replaces every row with the result's rows (and a count row after them when the list has
     // one). The result's snapshot stays alive as long as the list shows its rows. The rows show
