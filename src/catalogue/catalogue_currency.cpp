@@ -79,7 +79,10 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
                 state.stale = true;
             if (!state.stale && next->m_tables[int(t)])
                 continue;
-            if (takeAnswer(f, t, writes, next)) {
+            // The latest patch, when it is done and still current, is newer than the ask's answer.
+            const std::optional<Ahead>& slot = ahead[int(t)];
+            const bool latestDone = slot && slot->done() && slot->current(f, version, writes);
+            if (!latestDone && takeAnswer(f, t, writes, next)) {
                 read = true;
                 continue;
             }
@@ -113,8 +116,7 @@ bool Catalogue::State::takeAnswer(File& f, CatalogueTable t, uint64_t writes,
 {
     Table& state = tables[int(t)];
     const std::optional<Ahead>& slot = ahead[int(t)];
-    if (!state.ask || !state.ask->patched.valid() || !slot || !slot->patch || slot->done() ||
-        !slot->overtaken(f, writes) ||
+    if (!state.ask || !state.ask->patched.valid() || !slot || !slot->patch || !slot->overtaken(f, writes) ||
         state.ask->patched.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
     std::shared_ptr<const CatalogueRows> rows;

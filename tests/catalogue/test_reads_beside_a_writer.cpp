@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/system_hooks.h"
@@ -487,6 +488,91 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCom
     EXPECT_EQ(refused.load(), 0);
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the later commits put in");
     EXPECT_EQ(useTimeOfFirst(), commits.load());
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
+}
+
+// Commits that come while a patch made aside is under way are put into the held rows by one patch
+// that follows it, however many they are: one patch a commit fell ever further behind a teammate
+// committing faster than a million rows' patch is made (a category's delete in parts), and a wait
+// that began later waited for all of them.
+TEST_F(ReadsBesideAWriterTest, CommitsThatComeWhileAPatchIsMadeAreTakenInTogether)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 2 * 5000);  // put in aside
+    Catalogue& c = TheCatalogue();
+    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
+    std::atomic<int> made{0};
+    std::atomic<bool> held{true};
+    // The first patch is held before it hands its rows over until the later commits are seen.
+    g_cataloguePatchMade = [&](CatalogueTable t) {
+        if (t != CatalogueTable::Knowledge || ++made > 1)
+            return;
+        while (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const int reads = c.TableReads();
+    constexpr int kCommits = 6;
+    for (int k = 0; k < kCommits; ++k) {
+        ASSERT_TRUE(CommitElsewhere(file, raise));
+        EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1)) << "answered before the first patch";
+        if (k == 0) {
+            QV_WAIT_FOR(made == 1, "the first patch made");
+        }
+    }
+    held = false;
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1) && !c.ReadsAsideRunning(), "the commits put in");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(),
+              kCommits);
+    g_cataloguePatchMade = {};
+    EXPECT_EQ(made.load(), 2) << "a patch a commit";
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
+}
+
+// A teammate deletes a large category in parts, each its own commit of thousands of rows (together
+// more than the asking thread reads by id): the held rows are followed by the log aside while more
+// parts come, part after part. A window's wait is answered by the rows brought up to the commits it
+// knew of, whatever parts keep coming; the table is never read whole again, and once the parts end
+// the held rows are as the file has them.
+TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsManyRowsWhileTheyAreFollowed)
+{
+    constexpr int kRows = 60000, kPerPart = 3000;
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), kRows);
+    Catalogue& c = TheCatalogue();
+    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    std::atomic<int> parts{0}, refused{0};
+    const auto part = [&] {
+        const int64_t from = first + int64_t(parts + refused) * kPerPart % kRows;
+        const QByteArray sql = "UPDATE knowledge SET usetime=usetime+1 WHERE id>=" + QByteArray::number(qlonglong(from)) +
+                               " AND id<" + QByteArray::number(qlonglong(from + kPerPart));
+        ++(CommitElsewhere(file, sql) ? parts : refused);
+    };
+    const auto uses = [](const CatalogueSnapshot& s) {
+        int64_t sum = 0;
+        for (const CatalogueEntry& e : s.table(CatalogueTable::Knowledge))
+            sum += e.useTime.integer();
+        return sum;
+    };
+    for (int k = 0; k < 4; ++k)
+        part();  // 12,000 rows: more than are read by id where the wait asks
+    std::atomic<bool> teammate{true};
+    // The teammate's next part comes whenever the rows are followed a part further.
+    g_catalogueReadPartEnded = [&](CatalogueTable t) {
+        if (t == CatalogueTable::Knowledge && teammate)
+            part();
+    };
+    const int reads = c.TableReads();
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "an answer while the teammate commits");
+    EXPECT_GE(uses(*c.Snapshot({CatalogueTable::Knowledge})), 4 * kPerPart) << "the parts before the wait began";
+    teammate = false;
+    const int during = parts;
+    QV_WAIT_FOR(!c.ReadsAsideRunning(), "the follows made");
+    g_catalogueReadPartEnded = {};
+    EXPECT_GT(during, 4) << "no part came while the rows were followed";
+    EXPECT_EQ(refused.load(), 0);
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1) && !c.ReadsAsideRunning(), "the later parts put in");
+    EXPECT_EQ(uses(*c.Snapshot({CatalogueTable::Knowledge})), int64_t(parts) * kPerPart);
     EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
 }
 
