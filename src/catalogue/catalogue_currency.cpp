@@ -150,6 +150,28 @@ std::shared_ptr<const CatalogueRows> Catalogue::State::load(File& f, CatalogueTa
     return CatalogueRows::Make(std::move(rows));
 }
 
+void Catalogue::State::compactAside(CatalogueTable t, CatalogueSnapshot& next)
+{
+    std::optional<Compaction>& c = compactions[int(t)];
+    const std::shared_ptr<const CatalogueRows>& held = next.m_tables[int(t)];
+    if (c && c->rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        if (c->of == held) {
+            try {
+                next.m_tables[int(t)] = c->rows.get();
+            } catch (...) {
+                // Left as it is: compacted again below.
+            }
+        }
+        c.reset();
+    }
+    if (c || !held || held->size() < kPatchHereRows || !held->wantsCompactingRows())
+        return;
+    c = Compaction{held, std::async(std::launch::async, [held] {
+                             return std::shared_ptr<const CatalogueRows>(std::make_shared<const CatalogueRows>(
+                                 held->compacted()));
+                         }).share()};
+}
+
 std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(std::initializer_list<CatalogueTable> tables)
 {
     return Snapshot(std::vector<CatalogueTable>(tables));
@@ -166,6 +188,8 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(const std::vector<C
         if (!wanted.empty())
             m->refresh(f, wanted, next);
     }
+    for (CatalogueTable t : tables)
+        m->compactAside(t, *next);
     bool same = true;
     for (int i = 0; i < kCatalogueTableCount; ++i)
         same = same && next->m_tables[i] == m->current->m_tables[i];

@@ -25,8 +25,10 @@ namespace {
 // Entries of the log taken in one read transaction: a range of the log's own key, a few
 // milliseconds.
 constexpr sqlite3_int64 kEntriesPerPart = 10000;
-// Rows read by id in one read transaction: with their texts decoded, a few milliseconds.
+// Rows read by id in one read transaction: with their texts decoded, a few milliseconds; ids looked
+// up in one, most of them of rows gone.
 constexpr size_t kRowsPerPart = 2000;
+constexpr size_t kIdsPerPart = 8 * kRowsPerPart;
 
 // A read transaction on `db` of the log's schema `schema`; false (nothing left open) otherwise.
 bool BeginAt(sqlite3* db, sqlite3_int64 schema)
@@ -104,23 +106,35 @@ std::shared_ptr<const CatalogueRows> FollowLogAlone(const QString& path, int bus
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::vector<std::optional<CatalogueEntry>> now(ids.size());
-    for (size_t at = 0; ok && at < ids.size(); at += kRowsPerPart) {
+    const QByteArray byId = QByteArray(LoadSql(t)) + " where id=?";
+    sqlite3_stmt* row = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, byId.constData(), int(byId.size()), &row, nullptr) == SQLITE_OK;
+    for (size_t at = 0; ok && at < ids.size();) {
         if ((stop && stop->load()) || !BeginAt(db, from.schema)) {
             ok = false;
             break;
         }
-        const size_t end = std::min(ids.size(), at + kRowsPerPart);
-        const std::vector<int64_t> part(ids.begin() + std::ptrdiff_t(at), ids.begin() + std::ptrdiff_t(end));
-        std::vector<std::optional<CatalogueEntry>> rows;
-        ok = ReadRowsById(db, t, part, rows) == SQLITE_OK;
+        // A part ends after so many rows read, or many more ids of rows gone (a delete's: a page
+        // or two of the table's b-tree each, no row to read).
+        size_t found = 0;
+        for (const size_t end = std::min(ids.size(), at + kIdsPerPart); ok && at < end && found < kRowsPerPart; ++at) {
+            sqlite3_bind_int64(row, 1, ids[at]);
+            const int step = sqlite3_step(row);
+            if (step == SQLITE_ROW) {
+                ReadEntry(t, row, now[at].emplace());
+                ++found;
+            } else if (step != SQLITE_DONE) {
+                ok = false;
+            }
+            sqlite3_reset(row);
+        }
         partEnded();
-        for (size_t i = 0; ok && i < rows.size(); ++i)
-            now[at + i] = std::move(rows[i]);
     }
+    sqlite3_finalize(row);
     sqlite3_close_v2(db);
     if (!ok)
         return nullptr;
-    return CatalogueRows::Patched(held, ids, now);
+    return CatalogueRows::Patched(held, ids, now, true);
 }
 
 }  // namespace cataloguedetail

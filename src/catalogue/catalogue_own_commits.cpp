@@ -354,10 +354,10 @@ Catalogue::State::ChangedRows Catalogue::State::readById(File& f, CatalogueTable
 
 std::shared_ptr<const CatalogueRows> Catalogue::State::patched(const CatalogueRows& held, const ChangedRows& changed)
 {
-    return CatalogueRows::Patched(held, changed.ids, changed.now);
+    return CatalogueRows::Patched(held, changed.ids, changed.now, true);
 }
 
-bool Catalogue::State::patchNow(File& f)
+bool Catalogue::State::patchNow(File& f, bool* locked)
 {
     if (!f.db || (!f.changesKnown && f.logSeq < 0) || sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
@@ -365,8 +365,10 @@ bool Catalogue::State::patchNow(File& f)
     try {
         sqlite3_int64 version = -1;
         auto next = std::make_shared<CatalogueSnapshot>(*current);
-        if (glance(f, [&] { return askVersion(f, &version); }) && version != f.dataVersion &&
-            patchOwnCommits(f, next, version, true)) {
+        const bool asked = glance(f, [&] { return askVersion(f, &version); });
+        if (!asked && locked)
+            *locked = true;
+        if (asked && version != f.dataVersion && patchOwnCommits(f, next, version, true)) {
             f.dataVersion = version;
             noteChanges(f);
             current = std::move(next);

@@ -253,7 +253,9 @@ bool Catalogue::ReadsAsideRunning() const
         return f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     };
     return ReadingAhead() || std::any_of(m->dropped.begin(), m->dropped.end(), running) ||
-           (m->prefetch && running(m->prefetch->rows));
+           (m->prefetch && running(m->prefetch->rows)) ||
+           std::any_of(std::begin(m->compactions), std::end(m->compactions),
+                       [&](const auto& c) { return c && running(c->rows); });
 }
 
 bool Catalogue::ReadingAhead(CatalogueTable table) const
@@ -281,12 +283,19 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
         }
         // Changed by this program's own commits alone: the rows they name are read by id here, and
         // put into a large table's rows aside (its slot then holds the patch being made).
-        if (version != f.dataVersion && m->patchNow(f)) {
+        bool locked = false;
+        if (version != f.dataVersion && m->patchNow(f, &locked)) {
             version = f.dataVersion;
             if (m->holdsAt(f, {t}, version)) {
                 state.ask.reset();
                 continue;
             }
+        }
+        // Locked between the glance and the look at the commits (a teammate's next commit): asked
+        // again at the next call, not taken for commits the log cannot tell.
+        if (locked) {
+            ready = false;
+            continue;
         }
         // Calls a moment apart serve one ask; a call after a pause, or on another connection,
         // begins a new one, which knows of every change seen now.

@@ -20,6 +20,7 @@
 #include "catalogue/catalogue.h"
 #include "data/busy_wait.h"
 #include "data/database.h"
+#include "data/db_schema.h"
 
 namespace cataloguedetail {
 
@@ -112,10 +113,11 @@ LogPoint LogPointOf(sqlite3* db, CatalogueTable t);
 // The newest seq the log has given (0 before its first entry), -1 when it cannot be asked.
 sqlite3_int64 LogNewestSeq(sqlite3* db);
 
-// The most entries of the log that held rows are brought up by aside (FollowLogAlone): half of what
-// the log keeps (kChangeLogKeep), so that teammates' commits meanwhile do not let go of the entries
-// still to be read.
-constexpr sqlite3_int64 kLoggedRowsAsideAtMost = 100000;
+// The most entries of the log that held rows are brought up by aside (FollowLogAlone): what the log
+// keeps (kChangeLogKeep). The entries are read first, oldest first, in a few short parts, faster
+// than teammates' commits let go of them; entries let go of meanwhile are found missing, and the
+// table is then read whole.
+constexpr sqlite3_int64 kLoggedRowsAsideAtMost = kChangeLogKeep;
 // `held`, the table's rows as the file had them at `from`, brought up to the file as it was at the
 // log's entry `upto` by the entries (from, upto], on a connection of its own opened here, in parts
 // (each one read transaction of a few thousand entries and the rows they name, read by id, each
@@ -390,13 +392,26 @@ struct Catalogue::State {
     ChangedRows readById(File& f, CatalogueTable t, std::vector<int64_t> ids);
     // The held rows with the changed ones: a row still there takes its place in the order of ids
     // (the table's order), a row gone is left out; the unchanged rows are shared with `held`
-    // (CatalogueRows::Patched). Reads nothing: runs on any thread.
+    // (CatalogueRows::Patched), made compact aside once taken (compactAside). Reads nothing: runs
+    // on any thread.
     static std::shared_ptr<const CatalogueRows> patched(const CatalogueRows& held, const ChangedRows& changed);
     int patchesHere[kCatalogueTableCount] = {};  // held rows patched on the catalogue's thread, per table
     // The same outside a search: brings the held tables of the file up to it in `current` when
     // only this program's own recorded commits changed it, the large ones aside. False when they
-    // do not explain the change, or the file is locked now (not waited for).
-    bool patchNow(File& f);
+    // do not explain the change, or the file is locked now (not waited for: then `locked` is set).
+    bool patchNow(File& f, bool* locked = nullptr);
+
+    // ---- compaction aside (catalogue_currency.cpp) ----
+    // A table whose blocks hold many rows it no longer shows (a patch's, after a teammate's large
+    // delete) is made compact on a thread, and the compact rows take its place while it is still
+    // the table held: a copy of a million rows, which on a loaded machine takes seconds, is waited
+    // for by no search. One a table.
+    struct Compaction {
+        std::shared_ptr<const CatalogueRows> of;
+        std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
+    };
+    std::optional<Compaction> compactions[kCatalogueTableCount];
+    void compactAside(CatalogueTable t, CatalogueSnapshot& next);
 
     // ---- currency (catalogue_currency.cpp) ----
     // Whether the tables (those of one file) are held as the file has them now: the file is the

@@ -576,6 +576,31 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsManyRowsWhil
     EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
 }
 
+// A teammate's delete of a good part of a large table: the wait is answered by the held rows brought
+// up aside with the rows the table no longer shows still held in their block (their copy into a
+// compact block takes seconds at a million rows on a loaded machine, and no search waits for it);
+// the compact copy, made aside, takes the table's place at a later snapshot, row for row the same.
+TEST_F(ReadsBesideAWriterTest, ACopyThatMakesTheRowsCompactAfterALargeDeleteIsNotWaitedFor)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 4 * 5000);  // put in aside
+    Catalogue& c = TheCatalogue();
+    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    ASSERT_TRUE(CommitElsewhere(file, "DELETE FROM knowledge WHERE id<" + QByteArray::number(qlonglong(first + 8000))));
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the delete put in");
+    const std::shared_ptr<const CatalogueSnapshot> answer = c.Snapshot({CatalogueTable::Knowledge});
+    const CatalogueRows& rows = answer->table(CatalogueTable::Knowledge);
+    ASSERT_EQ(rows.size(), 12000u);
+    EXPECT_EQ(rows.rowsLeftOver(), 8000u) << "the answer waited for the rows' copy";
+    QV_WAIT_FOR(!c.ReadsAsideRunning(), "the compact copy made");
+    const std::shared_ptr<const CatalogueSnapshot> compact = c.Snapshot({CatalogueTable::Knowledge});
+    const CatalogueRows& now = compact->table(CatalogueTable::Knowledge);
+    EXPECT_EQ(now.rowsLeftOver(), 0u) << "the compact copy not taken";
+    ASSERT_EQ(now.size(), rows.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        ASSERT_TRUE(now[i].id == rows[i].id && now[i].name() == rows[i].name()) << "row " << i;
+}
+
 // A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its
 // next part, not left to read the rest of the table beside the read that replaces it.
 TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
