@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 const CatalogueRows CatalogueSnapshot::kEmpty;
 const QString SqlValue::kNoText;
@@ -306,9 +305,6 @@ QString FoldAscii(const QString& text)
 
 namespace {
 
-// A table of at least this many rows is made compact by a few threads at once.
-constexpr size_t kCopyApartRows = 100000;
-constexpr size_t kCopyThreads = 4;
 // The most changed rows a table remembers since one it came from (CatalogueRows::ChangedSince):
 // testing them beside the earlier answer is still far less than testing every row again after a
 // teammate's commit of thousands.
@@ -400,20 +396,10 @@ const CatalogueEntry& CatalogueRows::at(size_t i) const
 
 CatalogueRows CatalogueRows::compacted() const
 {
-    // Copied in a few ranges at once: at a million rows the copy takes a good part of a second on
-    // a loaded machine, and a search may be waiting for the patch that makes it.
-    Block rows(m_size);
-    const size_t ranges = m_size >= kCopyApartRows ? kCopyThreads : 1;
-    const auto copy = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            rows[i] = (*this)[i];
-    };
-    std::vector<std::thread> others;
-    for (size_t k = 1; k < ranges; ++k)
-        others.emplace_back(copy, m_size * k / ranges, m_size * (k + 1) / ranges);
-    copy(0, m_size / ranges);
-    for (std::thread& t : others)
-        t.join();
+    Block rows;
+    rows.reserve(m_size);
+    for (size_t i = 0; i < m_size; ++i)
+        rows.push_back((*this)[i]);
     CatalogueRows made(std::move(rows));
     made.m_befores.push_back({m_serial, {}});
     for (const Before& b : m_befores)
