@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,9 +107,14 @@ std::shared_ptr<const CatalogueRows> FollowLogAlone(const QString& path, int bus
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::vector<std::optional<CatalogueEntry>> now(ids.size());
+    // The ids of a part read one by one, or, where they lie close together (a category's items, an
+    // import's rows), by one read of their range, which steps from row to row: no look-up an id.
     const QByteArray byId = QByteArray(LoadSql(t)) + " where id=?";
+    const QByteArray byRange = QByteArray(LoadSql(t)) + " where id>=?1 and id<=?2 order by id limit ?3";
     sqlite3_stmt* row = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, byId.constData(), int(byId.size()), &row, nullptr) == SQLITE_OK;
+    sqlite3_stmt* range = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, byId.constData(), int(byId.size()), &row, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, byRange.constData(), int(byRange.size()), &range, nullptr) == SQLITE_OK;
     for (size_t at = 0; ok && at < ids.size();) {
         if ((stop && stop->load()) || !BeginAt(db, from.schema)) {
             ok = false;
@@ -116,21 +122,44 @@ std::shared_ptr<const CatalogueRows> FollowLogAlone(const QString& path, int bus
         }
         // A part ends after so many rows read, or many more ids of rows gone (a delete's: a page
         // or two of the table's b-tree each, no row to read).
-        size_t found = 0;
-        for (const size_t end = std::min(ids.size(), at + kIdsPerPart); ok && at < end && found < kRowsPerPart; ++at) {
-            sqlite3_bind_int64(row, 1, ids[at]);
-            const int step = sqlite3_step(row);
-            if (step == SQLITE_ROW) {
-                ReadEntry(t, row, now[at].emplace());
-                ++found;
-            } else if (step != SQLITE_DONE) {
-                ok = false;
+        const size_t end = std::min(ids.size(), at + kIdsPerPart);
+        if (uint64_t(ids[end - 1] - ids[at]) < 2 * uint64_t(end - at)) {
+            sqlite3_bind_int64(range, 1, ids[at]);
+            sqlite3_bind_int64(range, 2, ids[end - 1]);
+            sqlite3_bind_int64(range, 3, sqlite3_int64(kRowsPerPart));
+            size_t read = 0;
+            int step = SQLITE_OK;
+            while ((step = sqlite3_step(range)) == SQLITE_ROW) {
+                ++read;
+                const int64_t id = sqlite3_column_int64(range, 0);
+                for (; at < end && ids[at] < id; ++at) {
+                    // gone
+                }
+                if (at < end && ids[at] == id)
+                    ReadEntry(t, range, now[at++].emplace());
             }
-            sqlite3_reset(row);
+            sqlite3_reset(range);
+            ok = step == SQLITE_DONE;
+            // The whole range read: every id of it that no row answered is gone.
+            if (read < kRowsPerPart)
+                at = end;
+        } else {
+            for (size_t found = 0; ok && at < end && found < kRowsPerPart; ++at) {
+                sqlite3_bind_int64(row, 1, ids[at]);
+                const int step = sqlite3_step(row);
+                if (step == SQLITE_ROW) {
+                    ReadEntry(t, row, now[at].emplace());
+                    ++found;
+                } else if (step != SQLITE_DONE) {
+                    ok = false;
+                }
+                sqlite3_reset(row);
+            }
         }
         partEnded();
     }
     sqlite3_finalize(row);
+    sqlite3_finalize(range);
     sqlite3_close_v2(db);
     if (!ok)
         return nullptr;

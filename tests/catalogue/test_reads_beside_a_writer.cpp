@@ -50,6 +50,13 @@ protected:
         qvtest::CatalogueTest::TearDown();
     }
 
+    // `rows` knowledge items held by the catalogue; the first one's id.
+    static int64_t HeldKnowledge(int rows)
+    {
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), rows);
+        return TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+    }
+
     qvtest::TempProgramFolder folder;
     DbBusyTimeouts saved = CurrentDbBusyTimeouts();
     QStringList systemMessages;
@@ -461,9 +468,8 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
 // later commits come at a later ask, and the table is never read whole again.
 TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCommitIsPutIn)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 2 * 5000);  // put in aside
+    const int64_t first = HeldKnowledge(2 * 5000);  // put in aside
     Catalogue& c = TheCatalogue();
-    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     const auto useTimeOfFirst = [&] {
         return c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer();
     };
@@ -497,9 +503,8 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCom
 // that began later waited for all of them.
 TEST_F(ReadsBesideAWriterTest, CommitsThatComeWhileAPatchIsMadeAreTakenInTogether)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 2 * 5000);  // put in aside
+    const int64_t first = HeldKnowledge(2 * 5000);  // put in aside
     Catalogue& c = TheCatalogue();
-    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     const QByteArray file = QFile::encodeName(SharedDbPath());
     const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
     std::atomic<int> made{0};
@@ -537,9 +542,8 @@ TEST_F(ReadsBesideAWriterTest, CommitsThatComeWhileAPatchIsMadeAreTakenInTogethe
 TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsManyRowsWhileTheyAreFollowed)
 {
     constexpr int kRows = 60000, kPerPart = 3000;
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), kRows);
+    const int64_t first = HeldKnowledge(kRows);
     Catalogue& c = TheCatalogue();
-    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     const QByteArray file = QFile::encodeName(SharedDbPath());
     std::atomic<int> parts{0}, refused{0};
     const auto part = [&] {
@@ -582,9 +586,8 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsManyRowsWhil
 // the compact copy, made aside, takes the table's place at a later snapshot, row for row the same.
 TEST_F(ReadsBesideAWriterTest, ACopyThatMakesTheRowsCompactAfterALargeDeleteIsNotWaitedFor)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 4 * 5000);  // put in aside
+    const int64_t first = HeldKnowledge(4 * 5000);  // put in aside
     Catalogue& c = TheCatalogue();
-    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     const QByteArray file = QFile::encodeName(SharedDbPath());
     ASSERT_TRUE(CommitElsewhere(file, "DELETE FROM knowledge WHERE id<" + QByteArray::number(qlonglong(first + 8000))));
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the delete put in");
