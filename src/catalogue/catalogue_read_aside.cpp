@@ -292,8 +292,10 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             }
         }
         // Locked between the glance and the look at the commits (a teammate's next commit): asked
-        // again at the next call, not taken for commits the log cannot tell.
+        // again at the next call (of the same ask), not taken for commits the log cannot tell.
         if (locked) {
+            if (state.ask)
+                state.ask->last = std::chrono::steady_clock::now();
             ready = false;
             continue;
         }
@@ -329,7 +331,12 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
                 slot->answers = state.ask->id;
             // A read that the log of changed rows brings up to the file answers any ask: the rows
             // changed since it began are read again by id as its rows are taken (takeAhead).
-            const bool byLog = !slot->patch && slot->since && slot->overtaken(f, writes) && f.logSeq >= 0;
+            // (The file's log is known to be kept also before the first snapshot of it, so that a
+            // first read beside a team is never begun again.)
+            const bool byLog = !slot->patch && slot->since && slot->overtaken(f, writes) &&
+                               (f.logSeq >= 0 || (f.kind == DbKind::Shared && State::glance(f, [&] {
+                                                      return m->logSeqNow(f);
+                                                  }) >= 0));
             const bool answers = current || byLog ||
                                  (!slot->patch && slot->answers == state.ask->id && slot->overtaken(f, writes));
             // Taken by the Snapshot that follows only for the ask it answers.

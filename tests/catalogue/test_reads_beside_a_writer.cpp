@@ -604,10 +604,34 @@ TEST_F(ReadsBesideAWriterTest, ACopyThatMakesTheRowsCompactAfterALargeDeleteIsNo
         ASSERT_TRUE(now[i].id == rows[i].id && now[i].name() == rows[i].name()) << "row " << i;
 }
 
-// A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its
-// next part, not left to read the rest of the table beside the read that replaces it.
+// The first read of a large table in a program started beside a team (nothing of the file taken
+// yet): a teammate's commit while it reads, before any ask, does not begin it again; the log of
+// changed rows brings its rows up to the commit once they are read.
+TEST_F(ReadsBesideAWriterTest, AFirstReadIsNotBegunAgainForACommitWhileItReads)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
+    Catalogue& c = TheCatalogue();
+    PartGate gate;
+    c.ReadAhead(CatalogueTable::Knowledge);
+    QV_WAIT_FOR(gate.ended() == 1, "the first part of the read");
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+    }
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+    gate.Open();
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read answered");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
+    c.Reset();
+    EXPECT_EQ(gate.ended(), 4) << "the read was begun again";
+}
+
+// A read that no longer answers any ask (begun before a commit the ask saw, in a file without the
+// log of changed rows, which would bring it up) is stopped before its next part, not left to read
+// the rest of the table beside the read that replaces it.
 TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
 {
+    ASSERT_NO_FATAL_FAILURE(qvtest::DropChangeLog(SharedDbPath()));
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
     Catalogue& c = TheCatalogue();
     PartGate gate;
