@@ -368,9 +368,10 @@ struct Catalogue::State {
     static constexpr sqlite3_int64 kLoggedRowsAtMost = 10000;
     // Commits of more rows than kLoggedRowsAtMost (a teammate's import, a category's delete) are
     // followed aside instead: each held table of more than kPatchHereRows rows is brought up by the
-    // log on a thread of its own (startAhead with its rows), the smaller ones are read again. False
-    // when the log cannot tell, or names more than kLoggedRowsAsideAtMost entries: the tables are
-    // then read again.
+    // log on a thread of its own (a patch, startPatch, to the log's entry of `version`; a patch of
+    // the table that has not begun follows that far instead), the smaller ones are read again.
+    // False when the log cannot tell, or names more than kLoggedRowsAsideAtMost entries: the tables
+    // are then read again.
     bool followLogAside(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version);
     // The rows to read again by id, per table, and the tables to read whole, since the file was
     // last asked; none when the changes are not known so.
