@@ -604,47 +604,35 @@ TEST_F(ReadsBesideAWriterTest, ACopyThatMakesTheRowsCompactAfterALargeDeleteIsNo
         ASSERT_TRUE(now[i].id == rows[i].id && now[i].name() == rows[i].name()) << "row " << i;
 }
 
-// The first read of a large table in a program started beside a team (nothing of the file taken
-// yet): a teammate's commit while it reads, before any ask, does not begin it again; the log of
-// changed rows brings its rows up to the commit once they are read.
-TEST_F(ReadsBesideAWriterTest, AFirstReadIsNotBegunAgainForACommitWhileItReads)
+// A read begun before a teammate's commit that an ask sees. In a file without the log of changed
+// rows it no longer answers any ask, and is stopped before its next part, not left to read the
+// rest of the table beside the read that replaces it. With the log (the first read of a program
+// started beside a team, nothing of the file taken yet) it is not begun again: the log brings its
+// rows up to the commit once they are read.
+TEST_F(ReadsBesideAWriterTest, AReadBegunBeforeACommitIsBroughtUpByTheLogOrStoppedBeforeItsNextPart)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
-    Catalogue& c = TheCatalogue();
-    PartGate gate;
-    c.ReadAhead(CatalogueTable::Knowledge);
-    QV_WAIT_FOR(gate.ended() == 1, "the first part of the read");
-    {
-        qvtest::OtherConnection other(SharedDbPath());
-        ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "with the log of changed rows" : "without the log");
+        TheCatalogue().Reset();
+        qvtest::TempProgramFolder round;
+        EnsureDatabases();
+        if (!logged) {
+            ASSERT_NO_FATAL_FAILURE(qvtest::DropChangeLog(SharedDbPath()));
+        }
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
+        Catalogue& c = TheCatalogue();
+        PartGate gate;
+        c.ReadAhead(CatalogueTable::Knowledge);
+        QV_WAIT_FOR(gate.ended() == 1, "the first part of the first read");
+        {
+            qvtest::OtherConnection other(SharedDbPath());
+            ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+        }
+        EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+        gate.Open();
+        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read that answers the ask");
+        EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
+        c.Reset();  // waits for a read that was replaced
+        EXPECT_EQ(gate.ended(), logged ? 4 : 1 + 4) << (logged ? "the read was begun again" : "the replaced read went on");
     }
-    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
-    gate.Open();
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read answered");
-    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
-    c.Reset();
-    EXPECT_EQ(gate.ended(), 4) << "the read was begun again";
-}
-
-// A read that no longer answers any ask (begun before a commit the ask saw, in a file without the
-// log of changed rows, which would bring it up) is stopped before its next part, not left to read
-// the rest of the table beside the read that replaces it.
-TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
-{
-    ASSERT_NO_FATAL_FAILURE(qvtest::DropChangeLog(SharedDbPath()));
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
-    Catalogue& c = TheCatalogue();
-    PartGate gate;
-    c.ReadAhead(CatalogueTable::Knowledge);
-    QV_WAIT_FOR(gate.ended() == 1, "the first part of the first read");
-    {
-        qvtest::OtherConnection other(SharedDbPath());
-        ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
-    }
-    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
-    gate.Open();
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read begun for the ask");
-    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
-    c.Reset();  // waits for the read that was replaced
-    EXPECT_EQ(gate.ended(), 1 + 4) << "the replaced read went on";
 }
