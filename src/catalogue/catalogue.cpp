@@ -303,6 +303,15 @@ QString FoldAscii(const QString& text)
 
 // ---- the rows of a table ---------------------------------------------------------------------
 
+namespace {
+
+// The most changed rows a table remembers since one it came from (CatalogueRows::ChangedSince):
+// testing them beside the earlier answer is still far less than testing every row again after a
+// teammate's commit of thousands.
+constexpr size_t kChangedRowsKept = size_t(1) << 16;
+
+}  // namespace
+
 CatalogueRows::CatalogueRows(Block rows)
 {
     auto block = std::make_shared<const Block>(std::move(rows));
@@ -391,12 +400,17 @@ CatalogueRows CatalogueRows::compacted() const
     rows.reserve(m_size);
     for (size_t i = 0; i < m_size; ++i)
         rows.push_back((*this)[i]);
-    return CatalogueRows(std::move(rows));
+    CatalogueRows made(std::move(rows));
+    made.m_befores.push_back({m_serial, {}});
+    for (const Before& b : m_befores)
+        if (made.m_befores.size() < kBeforesKept)
+            made.m_befores.push_back(b);
+    return made;
 }
 
-std::shared_ptr<CatalogueRows> CatalogueRows::Laid(CatalogueRows made)
+std::shared_ptr<CatalogueRows> CatalogueRows::Laid(CatalogueRows made, bool compactLater)
 {
-    if (made.rowsLeftOver() * 4 > made.m_held)
+    if (compactLater ? made.rowsLeftOver() > made.m_size : made.wantsCompactingRows())
         return std::make_shared<CatalogueRows>(made.compacted());
     if (made.m_blocks.size() > kBlocksAtMost && !made.m_direct) {
         // Many small blocks beside a large one (a patch each): their rows shown go into one block,
@@ -442,7 +456,8 @@ std::shared_ptr<CatalogueRows> CatalogueRows::Laid(CatalogueRows made)
 }
 
 std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
-                                                            const std::vector<std::optional<CatalogueEntry>>& now)
+                                                            const std::vector<std::optional<CatalogueEntry>>& now,
+                                                            bool compactLater)
 {
     auto changed = std::make_shared<Block>();
     changed->reserve(size_t(std::count_if(now.begin(), now.end(), [](const auto& row) { return row.has_value(); })));
@@ -511,14 +526,14 @@ std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows&
     std::vector<std::shared_ptr<const Block>> blocks = held.m_blocks;
     if (!changed->empty())
         blocks.push_back(std::move(changed));
-    std::shared_ptr<CatalogueRows> result = Laid(CatalogueRows(std::move(blocks), std::move(chunks), size));
+    std::shared_ptr<CatalogueRows> result = Laid(CatalogueRows(std::move(blocks), std::move(chunks), size), compactLater);
     if (moved == held.size()) {
         // Every row held kept its place: what a search of `held` (or of a table it came from the
         // same way) found still answers this table but for the rows changed or added.
         std::vector<uint32_t> changedNow = std::move(inPlace);
         for (size_t p = held.size(); p < size; ++p)
             changedNow.push_back(uint32_t(p));
-        if (changedNow.size() <= kChunkRows) {
+        if (changedNow.size() <= kChangedRowsKept) {
             result->m_befores.push_back({held.m_serial, changedNow});
             for (const Before& b : held.m_befores) {
                 if (result->m_befores.size() >= kBeforesKept)
@@ -526,7 +541,7 @@ std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows&
                 std::vector<uint32_t> both;
                 std::set_union(b.changed.begin(), b.changed.end(), changedNow.begin(), changedNow.end(),
                                std::back_inserter(both));
-                if (both.size() > kChunkRows)
+                if (both.size() > kChangedRowsKept)
                     break;
                 result->m_befores.push_back({b.serial, std::move(both)});
             }

@@ -329,8 +329,11 @@ public:
     // more rows it does not show than a quarter of those they hold, or are more than this many.
     static constexpr size_t kBlocksAtMost = 32;
     bool wantsCompacting() const { return m_blocks.size() > kBlocksAtMost || rowsLeftOver() * 4 > m_held; }
-    // The same rows copied into one block of their own.
+    // The same rows copied into one block of their own. A search of this table answers it too
+    // (ChangedSince: nothing changed).
     CatalogueRows compacted() const;
+    // Whether the rows left over are more than a quarter of those held (compacted() then).
+    bool wantsCompactingRows() const { return rowsLeftOver() * 4 > m_held; }
 
     // Rows a chunk of pointers holds (the last chunk may hold fewer).
     static constexpr size_t kChunkShift = 12;
@@ -342,9 +345,13 @@ public:
     // `held` with rows put in place by id: `ids` ascending, each once; now[i] the row of ids[i], or
     // none where that row is gone. A row still there takes its place in the order of ids, a row
     // gone is left out. The rows of `held` are shared, not copied (the changed ones go into one new
-    // block), but when the result wants compacting, which it then is. Runs on any thread.
+    // block), but when the result wants compacting, which it then is. With `compactLater`, the
+    // result is made compact only when it holds more rows it no longer shows than rows it shows:
+    // the caller has it compacted aside (the copy of a million rows is not waited for). Runs on any
+    // thread.
     static std::shared_ptr<const CatalogueRows> Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
-                                                        const std::vector<std::optional<CatalogueEntry>>& now);
+                                                        const std::vector<std::optional<CatalogueEntry>>& now,
+                                                        bool compactLater = false);
     // Whether this table is `before` brought up by patches that kept every row of it in its place
     // (rows changed in place, rows added past the last), a few patches back at the most: then
     // `changed` the places of the rows changed or added since, ascending. A search of `before` then
@@ -366,7 +373,7 @@ private:
     static Chunk TableChunk(std::vector<const CatalogueEntry*> rows);
     // A patch's rows as they are kept: made compact when they hold too many rows they no longer
     // show, the rows of small blocks gathered when there are too many blocks.
-    static std::shared_ptr<CatalogueRows> Laid(CatalogueRows made);
+    static std::shared_ptr<CatalogueRows> Laid(CatalogueRows made, bool compactLater);
     CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, std::vector<Chunk> chunks, size_t size);
     // Splits `rows` (in order) into chunks appended to `chunks`; a chunk of consecutive rows is a run.
     static void AppendChunks(std::vector<Chunk>& chunks, const std::vector<const CatalogueEntry*>& rows);
@@ -550,8 +557,8 @@ public:
     // Whether a read ahead (of any table, or of this one) is still under way.
     bool ReadingAhead() const;
     bool ReadingAhead(CatalogueTable table) const;
-    // Whether any thread of the catalogue still reads: a read ahead, one told to stop and not yet
-    // stopped, or a prefetch.
+    // Whether any thread of the catalogue still works: a read ahead, one told to stop and not yet
+    // stopped, a prefetch, or a compaction.
     bool ReadsAsideRunning() const;
     // Whether a Snapshot of these tables would read none of them itself: each is held as its file
     // has it now, or was read ahead while the file stayed as it is. For each table that is neither

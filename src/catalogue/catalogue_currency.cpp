@@ -79,7 +79,10 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
                 state.stale = true;
             if (!state.stale && next->m_tables[int(t)])
                 continue;
-            if (takeAnswer(f, t, writes, next)) {
+            // The latest patch, when it is done and still current, is newer than the ask's answer.
+            const std::optional<Ahead>& slot = ahead[int(t)];
+            const bool latestDone = slot && slot->done() && slot->current(f, version, writes);
+            if (!latestDone && takeAnswer(f, t, writes, next)) {
                 read = true;
                 continue;
             }
@@ -113,8 +116,7 @@ bool Catalogue::State::takeAnswer(File& f, CatalogueTable t, uint64_t writes,
 {
     Table& state = tables[int(t)];
     const std::optional<Ahead>& slot = ahead[int(t)];
-    if (!state.ask || !state.ask->patched.valid() || !slot || !slot->patch || slot->done() ||
-        !slot->overtaken(f, writes) ||
+    if (!state.ask || !state.ask->patched.valid() || !slot || !slot->patch || !slot->overtaken(f, writes) ||
         state.ask->patched.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
     std::shared_ptr<const CatalogueRows> rows;
@@ -148,6 +150,28 @@ std::shared_ptr<const CatalogueRows> Catalogue::State::load(File& f, CatalogueTa
     return CatalogueRows::Make(std::move(rows));
 }
 
+void Catalogue::State::compactAside(CatalogueTable t, CatalogueSnapshot& next)
+{
+    std::optional<Compaction>& c = compactions[int(t)];
+    const std::shared_ptr<const CatalogueRows>& held = next.m_tables[int(t)];
+    if (c && c->rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        if (c->of == held) {
+            try {
+                next.m_tables[int(t)] = c->rows.get();
+            } catch (...) {
+                // Left as it is: compacted again below.
+            }
+        }
+        c.reset();
+    }
+    if (c || !held || held->size() < kPatchHereRows || !held->wantsCompactingRows())
+        return;
+    c = Compaction{held, std::async(std::launch::async, [held] {
+                             return std::shared_ptr<const CatalogueRows>(std::make_shared<const CatalogueRows>(
+                                 held->compacted()));
+                         }).share()};
+}
+
 std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(std::initializer_list<CatalogueTable> tables)
 {
     return Snapshot(std::vector<CatalogueTable>(tables));
@@ -164,6 +188,8 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(const std::vector<C
         if (!wanted.empty())
             m->refresh(f, wanted, next);
     }
+    for (CatalogueTable t : tables)
+        m->compactAside(t, *next);
     bool same = true;
     for (int i = 0; i < kCatalogueTableCount; ++i)
         same = same && next->m_tables[i] == m->current->m_tables[i];

@@ -205,8 +205,10 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
     if (!known || std::find(std::begin(known->whole), std::end(known->whole), true) != std::end(known->whole))
         if (std::optional<KnownChanges> logged = loggedChanges(f))
             known = std::move(logged);
+    // Too many rows for a read by id here: followed aside (a Snapshot that must have the table
+    // then waits for that, which is still less than reading it whole).
     if (!known)
-        return aside && followLogAside(f, next, version);
+        return followLogAside(f, next, version);
     for (const TableInfo& t : kTables) {
         if (t.db != f.kind)
             continue;
@@ -229,11 +231,23 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
         if (whole || ids.empty() || (!pending && (state.stale || !next->m_tables[int(t.table)])))
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, name);
-        ChangedRows changed = readById(f, t.table, std::move(ids));
-        // A patch still under way is carried on from aside: never waited for here.
+        // Where the rows the patch carries on from stand in the log: the file as last asked.
+        const LogPoint base = f.logSeq >= 0 ? LogPoint{f.logSeq, f.logSchema} : LogPoint{};
+        // A patch still under way is carried on from aside: never waited for here. One that has not
+        // begun takes these commits in too.
         if (pending && (aside || !slot->done())) {
-            startPatch(f, t.table, slot->rows, std::move(changed), version, writes);
-        } else if (pending) {
+            ChangedRows changed = readById(f, t.table, std::move(ids));
+            if (!addToPatch(f, *slot, &changed, -1, version, writes)) {
+                auto work = std::make_shared<PatchWork>();
+                work->base = base;
+                work->changed = std::move(changed);
+                startPatch(f, t.table, slot->rows, std::move(work), version, writes);
+            }
+            state.writes = writes;
+            continue;
+        }
+        ChangedRows changed = readById(f, t.table, std::move(ids));
+        if (pending) {
             std::shared_ptr<const CatalogueRows> from;
             try {
                 from = slot->rows.get();
@@ -248,7 +262,10 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
         } else if (aside && next->m_tables[int(t.table)]->size() > kPatchHereRows) {
             std::promise<std::shared_ptr<const CatalogueRows>> held;
             held.set_value(next->m_tables[int(t.table)]);
-            startPatch(f, t.table, held.get_future().share(), std::move(changed), version, writes);
+            auto work = std::make_shared<PatchWork>();
+            work->base = base;
+            work->changed = std::move(changed);
+            startPatch(f, t.table, held.get_future().share(), std::move(work), version, writes);
             state.stale = true;
         } else {
             next->m_tables[int(t.table)] = patched(*next->m_tables[int(t.table)], changed);
@@ -302,6 +319,12 @@ bool Catalogue::State::followLogAside(File& f, std::shared_ptr<CatalogueSnapshot
         state.stale = true;
         if (!pending && held->size() <= kPatchHereRows)
             continue;  // read again where it is asked: a few milliseconds
+        const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(t.name));
+        // A patch that has not begun follows the log this far too.
+        if (pending && addToPatch(f, *slot, nullptr, newest, version, writes)) {
+            state.writes = writes;
+            continue;
+        }
         std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
         if (pending) {
             rows = slot->rows;
@@ -310,8 +333,10 @@ bool Catalogue::State::followLogAside(File& f, std::shared_ptr<CatalogueSnapshot
             ready.set_value(held);
             rows = ready.get_future().share();
         }
-        const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(t.name));
-        startAhead(f, t.table, version, writes, 0, HeldAt{std::move(rows), point});
+        auto work = std::make_shared<PatchWork>();
+        work->base = point;
+        work->followTo = newest;
+        startPatch(f, t.table, std::move(rows), std::move(work), version, writes);
         state.writes = writes;
     }
     return true;
@@ -329,30 +354,10 @@ Catalogue::State::ChangedRows Catalogue::State::readById(File& f, CatalogueTable
 
 std::shared_ptr<const CatalogueRows> Catalogue::State::patched(const CatalogueRows& held, const ChangedRows& changed)
 {
-    return CatalogueRows::Patched(held, changed.ids, changed.now);
+    return CatalogueRows::Patched(held, changed.ids, changed.now, true);
 }
 
-void Catalogue::State::startPatch(File& f, CatalogueTable table,
-                                  std::shared_future<std::shared_ptr<const CatalogueRows>> from,
-                                  ChangedRows changed, sqlite3_int64 version, uint64_t writes)
-{
-    std::optional<Ahead>& slot = ahead[int(table)];
-    // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
-    // with its texts in a string of its own), and copies those and the pointers to the others.
-    auto work = [from = std::move(from), changed = std::move(changed), table] {
-        std::shared_ptr<const CatalogueRows> rows = patched(*from.get(), changed);
-        if (g_cataloguePatchMade)
-            g_cataloguePatchMade(table);
-        return rows;
-    };
-    std::shared_future<std::shared_ptr<const CatalogueRows>> rows =
-        std::async(std::launch::async, std::move(work)).share();
-    drop(slot);  // a patch it carries on from goes on in `from`
-    slot = Ahead{table, f.path, f.connection, version, writes, std::move(rows)};
-    slot->patch = true;
-}
-
-bool Catalogue::State::patchNow(File& f)
+bool Catalogue::State::patchNow(File& f, bool* locked)
 {
     if (!f.db || (!f.changesKnown && f.logSeq < 0) || sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
@@ -360,8 +365,10 @@ bool Catalogue::State::patchNow(File& f)
     try {
         sqlite3_int64 version = -1;
         auto next = std::make_shared<CatalogueSnapshot>(*current);
-        if (glance(f, [&] { return askVersion(f, &version); }) && version != f.dataVersion &&
-            patchOwnCommits(f, next, version, true)) {
+        const bool asked = glance(f, [&] { return askVersion(f, &version); });
+        if (!asked && locked)
+            *locked = true;
+        if (asked && version != f.dataVersion && patchOwnCommits(f, next, version, true)) {
             f.dataVersion = version;
             noteChanges(f);
             current = std::move(next);

@@ -57,35 +57,115 @@ std::shared_ptr<const CatalogueRows> LoadTableAlone(const QString& path, int bus
 }  // namespace
 
 void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes,
-                                  uint64_t answers, std::optional<HeldAt> held)
+                                  uint64_t answers)
 {
     std::optional<Ahead>& slot = ahead[int(table)];
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    drop(slot);  // one a table: one not taken is dropped, still running or not (a patch `held` carries on from goes on)
+    drop(slot);  // one a table: one not taken is dropped, still running or not (a patch another carries on from goes on)
     auto first = std::make_shared<FirstPartRows>();
     auto since = std::make_shared<LogPoint>();
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto read = [path, busyMs, table, first, since, stop, held = std::move(held)] {
-        if (held) {
-            std::shared_ptr<const CatalogueRows> rows;
-            try {
-                rows = held->rows.get();
-            } catch (...) {
-                // A patch that failed: the table is read whole.
-            }
-            if (rows)
-                if (auto followed = FollowLogAlone(path, busyMs, table, *rows, held->point, since.get(), stop.get())) {
-                    since->followed = true;
-                    return followed;
-                }
-        }
+    auto read = [path, busyMs, table, first, since, stop] {
         return LoadTableAlone(path, busyMs, table, first.get(), since.get(), stop.get());
     };
     slot = Ahead{table, path, f.connection, version, writes, std::async(std::launch::async, std::move(read)).share(),
                  first, since};
     slot->answers = answers;
     slot->stop = std::move(stop);
+}
+
+void Catalogue::State::startPatch(File& f, CatalogueTable table,
+                                  std::shared_future<std::shared_ptr<const CatalogueRows>> from,
+                                  std::shared_ptr<PatchWork> work, sqlite3_int64 version, uint64_t writes)
+{
+    std::optional<Ahead>& slot = ahead[int(table)];
+    const QString path = f.path;
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    // The thread only reads `from`'s rows (which nothing changes) and the rows it reads itself, and
+    // copies those and the pointers to the others.
+    auto run = [path, busyMs, table, from = std::move(from), work] {
+        std::shared_ptr<const CatalogueRows> rows;
+        try {
+            rows = from.get();
+        } catch (...) {
+            // The patch it carries on from failed: the table is read whole.
+        }
+        LogPoint base;
+        sqlite3_int64 followTo = -1;
+        ChangedRows changed;
+        {
+            const std::lock_guard<std::mutex> hold(work->lock);
+            work->begun = true;
+            base = work->base;
+            followTo = work->followTo;
+            changed = std::move(work->changed);
+        }
+        if (rows && followTo >= 0)
+            rows = FollowLogAlone(path, busyMs, table, *rows, base, followTo, nullptr);
+        if (!rows) {
+            // Read now, after every commit the patch was for.
+            work->readWhole = true;
+            LogPoint since;
+            rows = LoadTableAlone(path, busyMs, table, nullptr, &since, nullptr);
+        } else if (!changed.ids.empty()) {
+            rows = patched(*rows, changed);
+        }
+        if (g_cataloguePatchMade)
+            g_cataloguePatchMade(table);
+        return rows;
+    };
+    std::shared_future<std::shared_ptr<const CatalogueRows>> rows =
+        std::async(std::launch::async, std::move(run)).share();
+    drop(slot);  // a patch it carries on from goes on in `from`
+    slot = Ahead{table, f.path, f.connection, version, writes, std::move(rows), nullptr};
+    slot->patch = true;
+    slot->work = std::move(work);
+}
+
+bool Catalogue::State::addToPatch(File& f, Ahead& slot, ChangedRows* changed, sqlite3_int64 followTo,
+                                  sqlite3_int64 version, uint64_t writes)
+{
+    if (!slot.patch || !slot.work)
+        return false;
+    PatchWork& work = *slot.work;
+    {
+        const std::lock_guard<std::mutex> hold(work.lock);
+        if (work.begun)
+            return false;
+        if (followTo >= 0) {
+            // The entries since the rows it carries on from name every row changed since, also
+            // those of the commits added to it before.
+            if (work.base.seq < 0 || work.base.schema != f.logSchema || followTo < work.base.seq ||
+                followTo - work.base.seq > kLoggedRowsAsideAtMost)
+                return false;
+            work.followTo = followTo;
+            work.changed = {};
+        } else if (changed) {
+            // The rows read now replace those read for an earlier commit.
+            ChangedRows both;
+            const ChangedRows& was = work.changed;
+            size_t i = 0, j = 0;
+            while (i < was.ids.size() || j < changed->ids.size()) {
+                const bool takeNew = j < changed->ids.size() && (i == was.ids.size() || changed->ids[j] <= was.ids[i]);
+                if (takeNew) {
+                    if (i < was.ids.size() && was.ids[i] == changed->ids[j])
+                        ++i;
+                    both.ids.push_back(changed->ids[j]);
+                    both.now.push_back(std::move(changed->now[j]));
+                    ++j;
+                } else {
+                    both.ids.push_back(was.ids[i]);
+                    both.now.push_back(was.now[i]);
+                    ++i;
+                }
+            }
+            work.changed = std::move(both);
+        }
+    }
+    slot.dataVersion = version;
+    slot.writes = writes;
+    return true;
 }
 
 void Catalogue::State::drop(std::optional<Ahead>& slot)
@@ -123,7 +203,7 @@ Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, ui
     } catch (...) {
         return nullptr;  // read again here, where a failure is reported as every read's is
     }
-    if (!a.patch && !(a.since && a.since->followed))
+    if (!a.patch || (a.work && a.work->readWhole))
         ++reads;
     tables[int(t)].ask.reset();
     if (byLog) {
@@ -173,7 +253,9 @@ bool Catalogue::ReadsAsideRunning() const
         return f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     };
     return ReadingAhead() || std::any_of(m->dropped.begin(), m->dropped.end(), running) ||
-           (m->prefetch && running(m->prefetch->rows));
+           (m->prefetch && running(m->prefetch->rows)) ||
+           std::any_of(std::begin(m->compactions), std::end(m->compactions),
+                       [&](const auto& c) { return c && running(c->rows); });
 }
 
 bool Catalogue::ReadingAhead(CatalogueTable table) const
@@ -201,12 +283,21 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
         }
         // Changed by this program's own commits alone: the rows they name are read by id here, and
         // put into a large table's rows aside (its slot then holds the patch being made).
-        if (version != f.dataVersion && m->patchNow(f)) {
+        bool locked = false;
+        if (version != f.dataVersion && m->patchNow(f, &locked)) {
             version = f.dataVersion;
             if (m->holdsAt(f, {t}, version)) {
                 state.ask.reset();
                 continue;
             }
+        }
+        // Locked between the glance and the look at the commits (a teammate's next commit): asked
+        // again at the next call (of the same ask), not taken for commits the log cannot tell.
+        if (locked) {
+            if (state.ask)
+                state.ask->last = std::chrono::steady_clock::now();
+            ready = false;
+            continue;
         }
         // Calls a moment apart serve one ask; a call after a pause, or on another connection,
         // begins a new one, which knows of every change seen now.
@@ -240,7 +331,12 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
                 slot->answers = state.ask->id;
             // A read that the log of changed rows brings up to the file answers any ask: the rows
             // changed since it began are read again by id as its rows are taken (takeAhead).
-            const bool byLog = !slot->patch && slot->since && slot->overtaken(f, writes) && f.logSeq >= 0;
+            // (The file's log is known to be kept also before the first snapshot of it, so that a
+            // first read beside a team is never begun again.)
+            const bool byLog = !slot->patch && slot->since && slot->overtaken(f, writes) &&
+                               (f.logSeq >= 0 || (f.kind == DbKind::Shared && State::glance(f, [&] {
+                                                      return m->logSeqNow(f);
+                                                  }) >= 0));
             const bool answers = current || byLog ||
                                  (!slot->patch && slot->answers == state.ask->id && slot->overtaken(f, writes));
             // Taken by the Snapshot that follows only for the ask it answers.

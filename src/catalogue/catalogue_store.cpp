@@ -229,6 +229,8 @@ void Catalogue::Reset()
     for (std::optional<State::Ahead>& a : m->ahead)
         m->drop(a);
     m->dropped.clear();  // waits for the reads told to stop
+    for (std::optional<State::Compaction>& c : m->compactions)
+        c.reset();  // waits for a compaction under way
     for (State::File& f : m->files) {
         m->close(f);
         f.path.clear();

@@ -20,6 +20,7 @@
 #include "catalogue/catalogue.h"
 #include "data/busy_wait.h"
 #include "data/database.h"
+#include "data/db_schema.h"
 
 namespace cataloguedetail {
 
@@ -106,26 +107,25 @@ std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db);
 struct LogPoint {
     sqlite3_int64 seq = -1;
     sqlite3_int64 schema = -1;
-    // The rows were rows held before, brought up by the log (FollowLogAlone), not a read of the table.
-    bool followed = false;
 };
 // The log's point now, on `db`, for a table of `t`'s file (an own read transaction).
 LogPoint LogPointOf(sqlite3* db, CatalogueTable t);
 // The newest seq the log has given (0 before its first entry), -1 when it cannot be asked.
 sqlite3_int64 LogNewestSeq(sqlite3* db);
 
-// The most entries of the log that held rows are brought up by aside (FollowLogAlone): half of what
-// the log keeps (kChangeLogKeep), so that teammates' commits meanwhile do not let go of the entries
-// still to be read.
-constexpr sqlite3_int64 kLoggedRowsAsideAtMost = 100000;
-// `held`, the table's rows as the file had them at `from`, brought up to the file by the log's
-// entries since, on a connection of its own opened here, in parts (each one read transaction of a
-// few thousand entries and the rows they name, read by id); `reached` is then the log's point the
-// rows are at. Null when the log cannot tell (another schema, entries let go of, one that names
-// every table, more than kLoggedRowsAsideAtMost of them), when `stop` is set, or on any failure:
-// the table is read whole instead.
+// The most entries of the log that held rows are brought up by aside (FollowLogAlone): what the log
+// keeps (kChangeLogKeep). The entries are read first, oldest first, in a few short parts, faster
+// than teammates' commits let go of them; entries let go of meanwhile are found missing, and the
+// table is then read whole.
+constexpr sqlite3_int64 kLoggedRowsAsideAtMost = kChangeLogKeep;
+// `held`, the table's rows as the file had them at `from`, brought up to the file as it was at the
+// log's entry `upto` by the entries (from, upto], on a connection of its own opened here, in parts
+// (each one read transaction of a few thousand entries and the rows they name, read by id, each
+// row read after the entry that names it). Null when the log cannot tell (another schema, entries
+// let go of, one that names every table, more than kLoggedRowsAsideAtMost of them), when `stop`
+// is set, or on any failure: the table is read whole instead.
 std::shared_ptr<const CatalogueRows> FollowLogAlone(const QString& path, int busyMs, CatalogueTable t,
-                                                    const CatalogueRows& held, LogPoint from, LogPoint* reached,
+                                                    const CatalogueRows& held, LogPoint from, sqlite3_int64 upto,
                                                     const std::atomic<bool>* stop);
 
 // The rows of `ids` read by id on `db` now (now[i] none where the row is gone), in the caller's read
@@ -146,6 +146,7 @@ sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);
 // RowsWhere (catalogue_rows_where.cpp).
 
 struct Catalogue::State {
+    struct PatchWork;
     // One database file: its own connection, kept open between searches (autocommit, never
     // writing), and what it last saw of the file.
     struct File {
@@ -251,9 +252,10 @@ struct Catalogue::State {
         uint64_t answers = 0;
         // Set to stop the read between two parts (null for a patch).
         std::shared_ptr<std::atomic<bool>> stop = nullptr;
-        // Not a read but the held rows brought up to this program's own commits (startPatch):
-        // taken only while current, never once overtaken, and not counted as a read.
+        // Not a read but the held rows brought up to commits (startPatch): taken only while
+        // current, never once overtaken, and not counted as a read (but when the log could not tell).
         bool patch = false;
+        std::shared_ptr<PatchWork> work = nullptr;
         bool done() const { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     };
     std::optional<Ahead> ahead[kCatalogueTableCount];
@@ -265,25 +267,36 @@ struct Catalogue::State {
     // ---- the reads ahead (catalogue_read_aside.cpp) ----
     // A read ahead of the table that begins now, with the file's state as the connection sees it.
     // `answers`: the ask it is begun for (Ahead::answers).
-    // With `held` (the table's rows as the file had them at a point of its log), the thread first
-    // brings those rows up to the file by the log's entries since, in parts (catalogue_log_follow.cpp),
-    // and reads the table whole only when the log cannot tell.
-    struct HeldAt {
-        std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
-        cataloguedetail::LogPoint point;
-    };
-    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers = 0,
-                    std::optional<HeldAt> held = std::nullopt);
-    // The rows of `from` (ready or still being made) with the rows read by id in `changed` put in
-    // place, made on a thread: held in the table's slot as a read ahead that sees the file as it
-    // is at `version`.
+    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers = 0);
+    // Rows read by id, to put in place of the held ones.
     struct ChangedRows {
         std::vector<int64_t> ids;  // ascending, each once
         std::vector<std::optional<CatalogueEntry>> now;  // each id's row, none for a row gone
     };
+    // What a patch made aside does once the rows it carries on from are there: the log's entries
+    // (base, followTo] followed on a connection of its own (FollowLogAlone), then `changed` (rows
+    // read by id after those entries) put in place. Commits that come while it has not begun (it
+    // waits for the patch before it) are added to it: however fast a team commits, one patch runs
+    // and one waits, each for all the commits it saw, never a patch a commit.
+    struct PatchWork {
+        std::mutex lock;
+        bool begun = false;
+        cataloguedetail::LogPoint base;  // where the rows it carries on from stand in the log
+        sqlite3_int64 followTo = -1;     // -1: nothing to follow
+        ChangedRows changed;
+        std::atomic<bool> readWhole{false};  // the log could not tell: the table was read whole aside
+    };
+    // The rows of `from` (ready or still being made) brought up by `work`, made on a thread: held
+    // in the table's slot as a read ahead that sees the file as it is at `version`.
     void startPatch(File& f, CatalogueTable table,
-                    std::shared_future<std::shared_ptr<const CatalogueRows>> from, ChangedRows changed,
-                    sqlite3_int64 version, uint64_t writes);
+                    std::shared_future<std::shared_ptr<const CatalogueRows>> from,
+                    std::shared_ptr<PatchWork> work, sqlite3_int64 version, uint64_t writes);
+    // Adds commits that bring the file to `version` to the slot's patch when it has not begun:
+    // `changed` put in place, or with `followTo` the log followed that far instead (which names
+    // every row changed since the rows the patch carries on from). False when it has begun, or
+    // cannot follow the log that far.
+    bool addToPatch(File& f, Ahead& slot, ChangedRows* changed, sqlite3_int64 followTo, sqlite3_int64 version,
+                    uint64_t writes);
     // Empties the slot; a read still running is told to stop and left to end on its thread.
     void drop(std::optional<Ahead>& slot);
     // The rows a read ahead made of the table, when the file is still as it was when the read
@@ -355,9 +368,10 @@ struct Catalogue::State {
     static constexpr sqlite3_int64 kLoggedRowsAtMost = 10000;
     // Commits of more rows than kLoggedRowsAtMost (a teammate's import, a category's delete) are
     // followed aside instead: each held table of more than kPatchHereRows rows is brought up by the
-    // log on a thread of its own (startAhead with its rows), the smaller ones are read again. False
-    // when the log cannot tell, or names more than kLoggedRowsAsideAtMost entries: the tables are
-    // then read again.
+    // log on a thread of its own (a patch, startPatch, to the log's entry of `version`; a patch of
+    // the table that has not begun follows that far instead), the smaller ones are read again.
+    // False when the log cannot tell, or names more than kLoggedRowsAsideAtMost entries: the tables
+    // are then read again.
     bool followLogAside(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version);
     // The rows to read again by id, per table, and the tables to read whole, since the file was
     // last asked; none when the changes are not known so.
@@ -379,13 +393,26 @@ struct Catalogue::State {
     ChangedRows readById(File& f, CatalogueTable t, std::vector<int64_t> ids);
     // The held rows with the changed ones: a row still there takes its place in the order of ids
     // (the table's order), a row gone is left out; the unchanged rows are shared with `held`
-    // (CatalogueRows::Patched). Reads nothing: runs on any thread.
+    // (CatalogueRows::Patched), made compact aside once taken (compactAside). Reads nothing: runs
+    // on any thread.
     static std::shared_ptr<const CatalogueRows> patched(const CatalogueRows& held, const ChangedRows& changed);
     int patchesHere[kCatalogueTableCount] = {};  // held rows patched on the catalogue's thread, per table
     // The same outside a search: brings the held tables of the file up to it in `current` when
     // only this program's own recorded commits changed it, the large ones aside. False when they
-    // do not explain the change, or the file is locked now (not waited for).
-    bool patchNow(File& f);
+    // do not explain the change, or the file is locked now (not waited for: then `locked` is set).
+    bool patchNow(File& f, bool* locked = nullptr);
+
+    // ---- compaction aside (catalogue_currency.cpp) ----
+    // A table whose blocks hold many rows it no longer shows (a patch's, after a teammate's large
+    // delete) is made compact on a thread, and the compact rows take its place while it is still
+    // the table held: a copy of a million rows, which on a loaded machine takes seconds, is waited
+    // for by no search. One a table.
+    struct Compaction {
+        std::shared_ptr<const CatalogueRows> of;
+        std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
+    };
+    std::optional<Compaction> compactions[kCatalogueTableCount];
+    void compactAside(CatalogueTable t, CatalogueSnapshot& next);
 
     // ---- currency (catalogue_currency.cpp) ----
     // Whether the tables (those of one file) are held as the file has them now: the file is the
@@ -396,7 +423,8 @@ struct Catalogue::State {
     // Makes the tables current (those of one file).
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next);
     std::shared_ptr<const CatalogueRows> load(File& f, CatalogueTable t);
-    // While a patch of later commits is still being made aside, the rows of the one that answers
-    // the table's ask (Table::Ask::patched), once there, put in `next`: the table stays stale.
+    // While a patch of later commits is still being made aside (or is no longer current), the rows
+    // of the one that answers the table's ask (Table::Ask::patched), once there, put in `next`: the
+    // table stays stale.
     bool takeAnswer(File& f, CatalogueTable t, uint64_t writes, std::shared_ptr<CatalogueSnapshot>& next);
 };

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/system_hooks.h"
@@ -47,6 +48,13 @@ protected:
         SetEndProgramHandler({});
         SetMessageHandlers({});
         qvtest::CatalogueTest::TearDown();
+    }
+
+    // `rows` knowledge items held by the catalogue; the first one's id.
+    static int64_t HeldKnowledge(int rows)
+    {
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), rows);
+        return TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     }
 
     qvtest::TempProgramFolder folder;
@@ -460,9 +468,8 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
 // later commits come at a later ask, and the table is never read whole again.
 TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCommitIsPutIn)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 2 * 5000);  // put in aside
+    const int64_t first = HeldKnowledge(2 * 5000);  // put in aside
     Catalogue& c = TheCatalogue();
-    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
     const auto useTimeOfFirst = [&] {
         return c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer();
     };
@@ -490,23 +497,142 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsWhileEachCom
     EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
 }
 
-// A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its
-// next part, not left to read the rest of the table beside the read that replaces it.
-TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
+// Commits that come while a patch made aside is under way are put into the held rows by one patch
+// that follows it, however many they are: one patch a commit fell ever further behind a teammate
+// committing faster than a million rows' patch is made (a category's delete in parts), and a wait
+// that began later waited for all of them.
+TEST_F(ReadsBesideAWriterTest, CommitsThatComeWhileAPatchIsMadeAreTakenInTogether)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
+    const int64_t first = HeldKnowledge(2 * 5000);  // put in aside
     Catalogue& c = TheCatalogue();
-    PartGate gate;
-    c.ReadAhead(CatalogueTable::Knowledge);
-    QV_WAIT_FOR(gate.ended() == 1, "the first part of the first read");
-    {
-        qvtest::OtherConnection other(SharedDbPath());
-        ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
+    std::atomic<int> made{0};
+    std::atomic<bool> held{true};
+    // The first patch is held before it hands its rows over until the later commits are seen.
+    g_cataloguePatchMade = [&](CatalogueTable t) {
+        if (t != CatalogueTable::Knowledge || ++made > 1)
+            return;
+        while (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const int reads = c.TableReads();
+    constexpr int kCommits = 6;
+    for (int k = 0; k < kCommits; ++k) {
+        ASSERT_TRUE(CommitElsewhere(file, raise));
+        EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1)) << "answered before the first patch";
+        if (k == 0) {
+            QV_WAIT_FOR(made == 1, "the first patch made");
+        }
     }
-    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
-    gate.Open();
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read begun for the ask");
-    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
-    c.Reset();  // waits for the read that was replaced
-    EXPECT_EQ(gate.ended(), 1 + 4) << "the replaced read went on";
+    held = false;
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1) && !c.ReadsAsideRunning(), "the commits put in");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(),
+              kCommits);
+    g_cataloguePatchMade = {};
+    EXPECT_EQ(made.load(), 2) << "a patch a commit";
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
+}
+
+// A teammate deletes a large category in parts, each its own commit of thousands of rows (together
+// more than the asking thread reads by id): the held rows are followed by the log aside while more
+// parts come, part after part. A window's wait is answered by the rows brought up to the commits it
+// knew of, whatever parts keep coming; the table is never read whole again, and once the parts end
+// the held rows are as the file has them.
+TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredThoughATeammateCommitsManyRowsWhileTheyAreFollowed)
+{
+    constexpr int kRows = 60000, kPerPart = 3000;
+    const int64_t first = HeldKnowledge(kRows);
+    Catalogue& c = TheCatalogue();
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    std::atomic<int> parts{0}, refused{0};
+    const auto part = [&] {
+        const int64_t from = first + int64_t(parts + refused) * kPerPart % kRows;
+        const QByteArray sql = "UPDATE knowledge SET usetime=usetime+1 WHERE id>=" + QByteArray::number(qlonglong(from)) +
+                               " AND id<" + QByteArray::number(qlonglong(from + kPerPart));
+        ++(CommitElsewhere(file, sql) ? parts : refused);
+    };
+    const auto uses = [](const CatalogueSnapshot& s) {
+        int64_t sum = 0;
+        for (const CatalogueEntry& e : s.table(CatalogueTable::Knowledge))
+            sum += e.useTime.integer();
+        return sum;
+    };
+    for (int k = 0; k < 4; ++k)
+        part();  // 12,000 rows: more than are read by id where the wait asks
+    std::atomic<bool> teammate{true};
+    // The teammate's next part comes whenever the rows are followed a part further.
+    g_catalogueReadPartEnded = [&](CatalogueTable t) {
+        if (t == CatalogueTable::Knowledge && teammate)
+            part();
+    };
+    const int reads = c.TableReads();
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "an answer while the teammate commits");
+    EXPECT_GE(uses(*c.Snapshot({CatalogueTable::Knowledge})), 4 * kPerPart) << "the parts before the wait began";
+    teammate = false;
+    const int during = parts;
+    QV_WAIT_FOR(!c.ReadsAsideRunning(), "the follows made");
+    g_catalogueReadPartEnded = {};
+    EXPECT_GT(during, 4) << "no part came while the rows were followed";
+    EXPECT_EQ(refused.load(), 0);
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1) && !c.ReadsAsideRunning(), "the later parts put in");
+    EXPECT_EQ(uses(*c.Snapshot({CatalogueTable::Knowledge})), int64_t(parts) * kPerPart);
+    EXPECT_EQ(c.TableReads(), reads) << "the table read whole again";
+}
+
+// A teammate's delete of a good part of a large table: the wait is answered by the held rows brought
+// up aside with the rows the table no longer shows still held in their block (their copy into a
+// compact block takes seconds at a million rows on a loaded machine, and no search waits for it);
+// the compact copy, made aside, takes the table's place at a later snapshot, row for row the same.
+TEST_F(ReadsBesideAWriterTest, ACopyThatMakesTheRowsCompactAfterALargeDeleteIsNotWaitedFor)
+{
+    const int64_t first = HeldKnowledge(4 * 5000);  // put in aside
+    Catalogue& c = TheCatalogue();
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    ASSERT_TRUE(CommitElsewhere(file, "DELETE FROM knowledge WHERE id<" + QByteArray::number(qlonglong(first + 8000))));
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the delete put in");
+    const std::shared_ptr<const CatalogueSnapshot> answer = c.Snapshot({CatalogueTable::Knowledge});
+    const CatalogueRows& rows = answer->table(CatalogueTable::Knowledge);
+    ASSERT_EQ(rows.size(), 12000u);
+    EXPECT_EQ(rows.rowsLeftOver(), 8000u) << "the answer waited for the rows' copy";
+    QV_WAIT_FOR(!c.ReadsAsideRunning(), "the compact copy made");
+    const std::shared_ptr<const CatalogueSnapshot> compact = c.Snapshot({CatalogueTable::Knowledge});
+    const CatalogueRows& now = compact->table(CatalogueTable::Knowledge);
+    EXPECT_EQ(now.rowsLeftOver(), 0u) << "the compact copy not taken";
+    ASSERT_EQ(now.size(), rows.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        ASSERT_TRUE(now[i].id == rows[i].id && now[i].name() == rows[i].name()) << "row " << i;
+}
+
+// A read begun before a teammate's commit that an ask sees. In a file without the log of changed
+// rows it no longer answers any ask, and is stopped before its next part, not left to read the
+// rest of the table beside the read that replaces it. With the log (the first read of a program
+// started beside a team, nothing of the file taken yet) it is not begun again: the log brings its
+// rows up to the commit once they are read.
+TEST_F(ReadsBesideAWriterTest, AReadBegunBeforeACommitIsBroughtUpByTheLogOrStoppedBeforeItsNextPart)
+{
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "with the log of changed rows" : "without the log");
+        TheCatalogue().Reset();
+        qvtest::TempProgramFolder round;
+        EnsureDatabases();
+        if (!logged) {
+            ASSERT_NO_FATAL_FAILURE(qvtest::DropChangeLog(SharedDbPath()));
+        }
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
+        Catalogue& c = TheCatalogue();
+        PartGate gate;
+        c.ReadAhead(CatalogueTable::Knowledge);
+        QV_WAIT_FOR(gate.ended() == 1, "the first part of the first read");
+        {
+            qvtest::OtherConnection other(SharedDbPath());
+            ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+        }
+        EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+        gate.Open();
+        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read that answers the ask");
+        EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
+        c.Reset();  // waits for a read that was replaced
+        EXPECT_EQ(gate.ended(), logged ? 4 : 1 + 4) << (logged ? "the read was begun again" : "the replaced read went on");
+    }
 }
