@@ -560,12 +560,18 @@ void CatalogueRows::findTextRuns()
         }
         m_textRuns.push_back({texts.data(), texts.size(), i, 1, alone});
     }
+    // Rows whose texts are strings of their own (rows made one by one) gain nothing from runs of
+    // one row each, which would take more memory than the look through them saves: tested as rows.
+    if (m_textRuns.size() > m_size / 4 + 64) {
+        m_textRuns.clear();
+        m_textRuns.shrink_to_fit();
+    }
 }
 
 template <class Match, class Take, class Stop>
 bool CatalogueRows::findInTexts(const Match& match, bool nameOnly, Take take, Stop stop) const
 {
-    if (!m_direct)
+    if (!m_direct || (m_textRuns.empty() && m_size > 0))
         return false;
     const size_t length = match.size();
     // A run's places where the text is found, each with its row and its place in the row's texts:

@@ -401,7 +401,8 @@ public:
     // followed by a null), are looked through run by run, and a row is read only where the text
     // is found in its texts. A million rows are then a look through their texts alone, without
     // reading the rows themselves (twice as many bytes) as a test of each row does. False when
-    // the table is not read from one block (its rows are then tested one by one); otherwise
+    // the table is not read from one block, or its rows' texts are strings of their own (its rows
+    // are then tested one by one); otherwise
     // `take(i)` for each row found, in order, and true, unless `stop` turned true (checked
     // between runs: a few thousand rows apart). The needle holds no null.
     template <class Match, class Take, class Stop>
