@@ -1,7 +1,10 @@
 #include "catalogue/catalogue.h"
 
+#include "catalogue/catalogue_match.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -318,6 +321,7 @@ CatalogueRows::CatalogueRows(Block rows)
     m_direct = block->data();
     m_size = m_held = block->size();
     m_blocks.push_back(std::move(block));
+    findTextRuns();
 }
 
 CatalogueRows::Chunk CatalogueRows::TableChunk(std::vector<const CatalogueEntry*> rows)
@@ -354,6 +358,7 @@ CatalogueRows::CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, s
             ++i;
         if (i == m_size) {
             m_direct = block;
+            findTextRuns();
             return;
         }
     }
@@ -373,6 +378,7 @@ CatalogueRows::CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, s
         if (whole) {
             m_direct = block;
             m_chunks = {};
+            findTextRuns();
         }
     }
 }
@@ -550,6 +556,89 @@ std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows&
     return result;
 }
 
+void CatalogueRows::findTextRuns()
+{
+    m_textRuns.clear();
+    for (uint32_t i = 0; i < m_size; ++i) {
+        const std::u16string_view texts = m_direct[i].texts();
+        size_t lastNull = 0;
+        const bool alone = CountNulls(texts.data(), texts.size(), lastNull) > 0;
+        if (!alone && !m_textRuns.empty()) {
+            // Right after the run's last row and the null that ends its texts (a null read in the
+            // run's own string: the texts of a row read on their own end in the string's null).
+            TextRun& run = m_textRuns.back();
+            if (!run.alone && run.texts[run.chars] == u'\0' && run.texts + run.chars + 1 == texts.data()) {
+                run.chars += 1 + texts.size();
+                ++run.rows;
+                continue;
+            }
+        }
+        m_textRuns.push_back({texts.data(), texts.size(), i, 1, alone});
+    }
+    // Rows whose texts are strings of their own (rows made one by one) gain nothing from runs of
+    // one row each, which would take more memory than the look through them saves: tested as rows.
+    if (m_textRuns.size() > m_size / 4 + 64) {
+        m_textRuns.clear();
+        m_textRuns.shrink_to_fit();
+    }
+}
+
+template <class Match, class Take, class Stop>
+bool CatalogueRows::findInTexts(const Match& match, bool nameOnly, Take take, Stop stop) const
+{
+    if (!m_direct || (m_textRuns.empty() && m_size > 0))
+        return false;
+    const size_t length = match.size();
+    // A run's places where the text is found, each with its row and its place in the row's texts:
+    // gathered from the texts alone, then tested against their rows (which field each lies in).
+    // The rows are read apart from the look through the texts, so that reading one (far from the
+    // last in memory) never holds up the next: the reads of many rows go on at once.
+    struct Place {
+        uint32_t row;
+        uint32_t at;
+    };
+    std::vector<Place> places;
+    for (const TextRun& run : m_textRuns) {
+        if (stop())
+            return true;
+        if (run.alone) {
+            if (m_direct[run.first].found(match, nameOnly))
+                take(run.first);
+            continue;
+        }
+        places.clear();
+        // Where the look goes on, and the row whose texts begin at rowStart.
+        size_t at = 0, rowStart = 0;
+        uint32_t row = run.first;
+        while (at <= run.chars) {
+            const size_t p = match.Find(run.texts + at, run.chars - at);
+            if (p == Match::kNone)
+                break;
+            const size_t place = at + p;
+            // The row the place is in: one on for each null passed since rowStart.
+            size_t lastNull = 0;
+            if (const size_t passed = CountNulls(run.texts + rowStart, place - rowStart, lastNull)) {
+                row += uint32_t(passed);
+                rowStart += lastNull + 1;
+            }
+            places.push_back({row, uint32_t(place - rowStart)});
+            at = place + 1;
+        }
+        constexpr size_t kAhead = 8;  // rows asked for before they are tested
+        uint32_t taken = run.first + run.rows;  // no row yet
+        for (size_t k = 0; k < places.size(); ++k) {
+            if (k + kAhead < places.size())
+                __builtin_prefetch(&m_direct[places[k + kAhead].row]);
+            const Place& place = places[k];
+            if (place.row == taken || !m_direct[place.row].foundAt(place.at, length, nameOnly))
+                continue;
+            take(place.row);
+            taken = place.row;
+        }
+    }
+    return true;
+}
+
 bool CatalogueRows::ChangedSince(uint64_t before, std::vector<uint32_t>& changed) const
 {
     for (const Before& b : m_befores)
@@ -571,14 +660,6 @@ uint64_t CatalogueRows::NextSerial()
 // ---- searching -------------------------------------------------------------------------------
 
 namespace {
-
-// Literal substring test of folded texts.
-inline bool Contains(std::u16string_view h, std::u16string_view needle)
-{
-    if (needle.empty())
-        return true;
-    return h.find(needle) != std::u16string_view::npos;
-}
 
 bool PassesFilter(const CatalogueQuery& q, const CatalogueEntry& e)
 {
@@ -729,12 +810,10 @@ void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* ca
         const CatalogueQuery& q = plan.queries[k];
         const CatalogueRows& rows = plan.snapshot->table(TableOf(q.kind));
         const QString folded = FoldedNeedle(q);
-        const std::u16string_view needle(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+        const FoldedTextMatch needle(
+            std::u16string_view(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size())));
         // A Null column matches nothing; the empty text matches every other value.
-        const auto found = [&](const CatalogueEntry& e) {
-            return (!e.nameNull && Contains(e.nameFolded(), needle)) ||
-                   (!q.nameOnly && !e.pycodeNull && Contains(e.pycodeFolded(), needle));
-        };
+        const auto found = [&](const CatalogueEntry& e) { return e.found(needle, q.nameOnly); };
         auto indices = std::make_shared<std::vector<uint32_t>>();
         if (const std::vector<uint32_t>* before = k < plan.from.size() ? plan.from[k].get() : nullptr) {
             // Rows of a longer text, already in order: a subset of a stable sort's answer keeps
@@ -765,7 +844,24 @@ void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* ca
             const bool plain = q.filter == CatalogueQuery::Filter::None && !typeRows;
             indices->reserve(rows.size());
             const uint32_t n = uint32_t(rows.size());
-            for (uint32_t i = 0; i < n; ++i) {
+            // Whether the rows found come in ascending id, seen as they are found (their ids are
+            // read then, not in a second pass over rows long out of the cache): the orders by id
+            // then need no sort.
+            bool idsAscend = true;
+            int64_t lastId = std::numeric_limits<int64_t>::min();
+            const auto take = [&](uint32_t i) {
+                const int64_t id = rows[i].id;
+                indices->push_back(i);
+                idsAscend = idsAscend && id >= lastId;
+                lastId = id;
+            };
+            // A search of every row looks through the rows' texts where it can (a text that holds
+            // a null is never typed, but would reach across two rows' texts there).
+            const bool throughTexts = plain && q.search && !folded.isEmpty() && !folded.contains(QChar(u'\0')) &&
+                                      rows.findInTexts(needle, q.nameOnly, take, cancelled);
+            if (throughTexts && cancelled())
+                return;
+            for (uint32_t i = 0; !throughTexts && i < n; ++i) {
                 if (i % kCancelStride == 0 && cancelled())
                     return;
                 const CatalogueEntry& e = rows[i];
@@ -773,9 +869,12 @@ void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* ca
                     continue;
                 if (q.search && !found(e))
                     continue;
-                indices->push_back(i);
+                take(i);
             }
-            SortCatalogueIndices(rows, *indices, q.serialColumn, q.order);
+            if (idsAscend && q.order == Settings::SortOrder::IdDescending)
+                std::reverse(indices->begin(), indices->end());  // what the sort makes of them
+            else if (!idsAscend || q.order != Settings::SortOrder::IdAscending)
+                SortCatalogueIndices(rows, *indices, q.serialColumn, q.order);
         }
         // One more: a list shows its count row after the rows, without moving them.
         result.refs.reserve(result.refs.size() + indices->size() + 1);

@@ -163,6 +163,26 @@ public:
     std::u16string_view nameFolded() const { return hasFoldedName() ? view(kNameFolded) : view(kName); }
     // Knowledge, simple, type, file, tools, personal: pycode, A-Z lowered.
     std::u16string_view pycodeFolded() const { return view(kPycode); }
+    // Whether a search for the text of `match` (catalogue_match.h: a folded text) finds this row:
+    // its folded name or, unless `nameOnly`, its folded initials contain the text; a Null column
+    // contains nothing. The row's texts are looked through once, where the name and the initials
+    // lie (the other texts between them are passed over): a search tests a million rows with it.
+    template <class Match>
+    bool found(const Match& match, bool nameOnly) const;
+    // Whether the text of `length` code units found at `begin` of the row's texts (texts()) counts
+    // for a search: it lies in the folded name or, unless `nameOnly`, in the folded initials, and
+    // that column is not Null.
+    bool foundAt(size_t begin, size_t length, bool nameOnly) const
+    {
+        const size_t end = begin + length, initialsEnd = m_ends[kPycode];
+        return (!nameOnly && !pycodeNull && end <= initialsEnd) ||
+               (!nameNull && ((begin >= initialsEnd && end <= m_ends[kNameFolded]) || begin >= m_ends[kExtra]));
+    }
+    // Every text of the row, one after another, as found() looks through them.
+    std::u16string_view texts() const
+    {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(m_texts.constData()), size_t(m_texts.size()));
+    }
     QString flagText() const { return field(kFlagText); }  // type: flag as stored, trimmed (the flag column)
     QString url() const { return field(kUrl); }            // type: url as stored
     QString extra() const { return field(kExtra); }        // file: extname, tools: path (as stored)
@@ -197,6 +217,29 @@ private:
     friend class CatalogueTableTexts;
 };
 static_assert(sizeof(CatalogueEntry) == 128);
+
+template <class Match>
+bool CatalogueEntry::found(const Match& match, bool nameOnly) const
+{
+    const bool initials = !nameOnly && !pycodeNull, name = !nameNull;
+    if (!initials && !name)
+        return false;
+    // The initials, the folded name (held when it differs from the name), then the flag, address
+    // and extra texts, and the name last. A lower-case text found in the name as stored is in its
+    // folded form as well, so a place in the name counts as one in the folded name (foundAt).
+    const std::u16string_view all = texts();
+    const size_t from = initials ? 0 : m_ends[kPycode];
+    const size_t to = name ? all.size() : m_ends[kPycode];
+    for (size_t at = from; at <= to;) {
+        const size_t p = match.Find(all.data() + at, to - at);
+        if (p == Match::kNone)
+            return false;
+        if (foundAt(at + p, match.size(), nameOnly))
+            return true;
+        at += p + 1;  // across two texts, or in a text not searched: looked for again after it
+    }
+    return false;
+}
 
 // Builds a row's texts in one string at once (the catalogue's reading of a table).
 struct CatalogueEntryTexts {
@@ -360,7 +403,32 @@ public:
     // Which table this is: a number no other table made in this run has.
     uint64_t serial() const { return m_serial; }
 
+    // A search of every row of a table read from one block (found() of each row, in order): the
+    // rows' texts, which a table read whole holds one after another in a few strings (each row's
+    // followed by a null), are looked through run by run, and a row is read only where the text
+    // is found in its texts. A million rows are then a look through their texts alone, without
+    // reading the rows themselves (twice as many bytes) as a test of each row does. False when
+    // the table is not read from one block, or its rows' texts are strings of their own (its rows
+    // are then tested one by one); otherwise
+    // `take(i)` for each row found, in order, and true, unless `stop` turned true (checked
+    // between runs: a few thousand rows apart). The needle holds no null.
+    template <class Match, class Take, class Stop>
+    bool findInTexts(const Match& match, bool nameOnly, Take take, Stop stop) const;
+
 private:
+    // Rows whose texts lie one after another in one string, each row's followed by a null and
+    // holding none; a row whose texts lie elsewhere or hold a null is a run of its own (`alone`),
+    // tested as a row. Made with the table, for a table read from one block.
+    struct TextRun {
+        const char16_t* texts = nullptr;  // the first row's texts
+        size_t chars = 0;                 // up to the end of the last row's texts
+        uint32_t first = 0;               // the first row
+        uint32_t rows = 0;
+        bool alone = false;
+    };
+    std::vector<TextRun> m_textRuns;
+    void findTextRuns();
+
     // kChunkRows rows in order (fewer in the last chunk): `run` the first of consecutive rows of a
     // block, or `rows` the pointers of `table`.
     struct Chunk {

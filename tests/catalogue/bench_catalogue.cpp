@@ -231,7 +231,7 @@ void ScanMillionRows(benchmark::State& state, bool patched)
     }();
     std::shared_ptr<const CatalogueRows> table = read;
     if (patched) {
-        CatalogueEntry changed = (*read)[500000];
+        CatalogueEntry changed = (*read)[500025];  // a row the text finds
         changed.setName(QStringLiteral("改"));
         table = CatalogueRows::Patched(*read, {changed.id}, {changed});
     }
@@ -256,7 +256,7 @@ void ScanMillionRows(benchmark::State& state, bool patched)
     }
     long floorHits = 0;
     const double floorMs = floor.Fastest(q.text, 5, &floorHits);
-    // The patched row (number 500,000) no longer matches.
+    // The patched row (number 500,025) no longer matches.
     const long expected = floorHits - (patched ? 1 : 0);
     state.counters["hits"] = double(hits);
     state.counters["floor_ms"] = floorMs;

@@ -3,7 +3,8 @@
 // the heap are values of their own; a row's texts keep each other when one of them is set, and a
 // name handed out is a string of its own, also when the rows of a table share one string. A table
 // brought up to changed rows shares every unchanged row with the table before it, and its blocks
-// are made compact before the rows they hold for nothing, or the blocks, grow many.
+// are made compact before the rows they hold for nothing, or the blocks, grow many. A search's
+// test of a row's text finds the text typed wherever a plain search of the characters does.
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -20,12 +21,48 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_match.h"
 
 namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kEdge = int64_t(1) << 62;  // the first integer too wide to be held in place
+
+// Every place of every needle in texts of every length around the eight characters compared at
+// once, the needle at the start, across the line between two groups of eight, at the very end and
+// one short of it, with its first character repeated before it, in texts of Chinese and of Latin.
+TEST(CatalogueMatch, FindsTheFirstPlaceAPlainSearchFinds)
+{
+    const std::u16string alphabet = u"ab\u4fdd\u4fee";
+    const std::u16string needles[] = {u"", u"a", u"b", u"ab", u"ba", u"aab", u"\u4fdd\u4fee", u"b\u4fdd", u"abababab",
+                                      u"aaaaaaaaa", u"bbbbbbbbbbbbbbbbb"};
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    size_t tried = 0, found = 0;
+    for (size_t n = 0; n <= 40; ++n)
+        for (int round = 0; round < 60; ++round) {
+            std::u16string text(n, u'a');
+            for (char16_t& c : text)
+                c = alphabet[next() % (round % 3 == 0 ? 2 : alphabet.size())];
+            for (const std::u16string& needle : needles) {
+                const FoldedTextMatch match(needle);
+                const size_t plain = std::u16string_view(text).find(needle);
+                const size_t got = match.Find(text.data(), text.size());
+                ASSERT_EQ(got, plain == std::u16string_view::npos ? FoldedTextMatch::kNone : plain)
+                    << "text length " << n << " round " << round << " needle length " << needle.size();
+                EXPECT_EQ(match.In(text), plain != std::u16string_view::npos);
+                ++tried;
+                found += plain != std::u16string_view::npos && !needle.empty();
+            }
+        }
+    // The texts drawn hold most needles somewhere and miss them elsewhere.
+    EXPECT_GT(found, tried / 4);
+    EXPECT_LT(found, tried - tried / 4);
+}
 
 TEST(CatalogueValues, IntegersKeepTheirValueAndOrderOnBothSidesOfTheInPlaceRange)
 {
@@ -165,6 +202,75 @@ TEST(CatalogueValues, RowsSharingTheirTableTextsReadOnlyTheirOwn)
         EXPECT_EQ(rows[2].name(), "快递");
     }
     EXPECT_EQ(kept, "Ab 保修");
+}
+
+// A search of every row of a table read whole looks through the rows' texts at once: it finds
+// the rows a test of each row's folded name and initials finds, in order, and no other: not a text
+// found in a row's flag, address or extra texts, nor one reaching across two of its texts or two
+// rows, nor in a Null column; a row whose texts hold a null or lie in a string of their own is
+// tested as a row. The rows span several of the table's strings of texts.
+TEST(CatalogueScan, ASearchThroughTheTextsFindsWhatATestOfEachRowFinds)
+{
+    const QString nul(QChar(u'\0'));
+    std::vector<CatalogueEntryTexts> texts;
+    std::vector<std::pair<bool, bool>> nulls;  // name, pycode
+    for (int i = 0; i < 6000; ++i) {
+        const QString n = QString::number(i);
+        CatalogueEntryTexts t;
+        switch (i % 9) {
+        case 0: t = {"Ab保修" + n, "ab保修" + n, "bx" + n, "", "", ""}; break;  // a folded name of its own
+        case 1: t = {"快递" + n, "快递" + n, "kd" + n, "bx", " http://bx ", "bx"}; break;  // texts not searched
+        case 2: t = {"保" + n, "保" + n, "b" + n, "", "", ""}; break;  // "b" then a number: across the texts
+        case 3: t = {"", "", "", "", "", ""}; break;
+        case 4: t = {"修" + nul + "bx" + n, "修" + nul + "bx" + n, "x" + n, "", "", ""}; break;  // a null
+        default: t = {"常用" + n, "常用" + n, "cy" + n, "", "", ""}; break;
+        }
+        texts.push_back(t);
+        nulls.emplace_back(i % 23 == 5, i % 19 == 6);
+    }
+    std::vector<CatalogueEntry> rows(texts.size());
+    CatalogueTableTexts table;
+    table.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].id = int64_t(i) + 1;
+        rows[i].nameNull = nulls[i].first;
+        rows[i].pycodeNull = nulls[i].second;
+        table.add(texts[i], rows[i]);
+    }
+    table.share(rows);
+    rows[4000].setName("Bx 名", "bx 名");  // texts of its own, amid the table's
+    auto snapshot = std::make_shared<CatalogueSnapshot>();
+    snapshot->m_tables[int(CatalogueTable::Knowledge)] = CatalogueRows::Make(std::move(rows));
+    const CatalogueRows& held = snapshot->table(CatalogueTable::Knowledge);
+    ASSERT_GT(held.size() * 12, size_t(CatalogueTableTexts::kBlockChars) * 2);  // several strings
+    int searchesFinding = 0;
+    for (const bool nameOnly : {false, true})
+        for (const char16_t* text : {u"b", u"bx", u"x1", u"b1", u"2kd", u"保修1", u"ab保", u"12", u"名", u"http", u"5"}) {
+            const std::u16string_view needle(text);
+            std::vector<uint32_t> expected;
+            for (uint32_t i = 0; i < held.size(); ++i) {
+                const CatalogueEntry& e = held[i];
+                if ((!e.nameNull && e.nameFolded().find(needle) != needle.npos) ||
+                    (!nameOnly && !e.pycodeNull && e.pycodeFolded().find(needle) != needle.npos))
+                    expected.push_back(i);
+            }
+            CatalogueQuery q;
+            q.search = true;
+            q.nameOnly = nameOnly;
+            q.text = QString::fromUtf16(text);
+            CatalogueSearchPlan plan;
+            plan.queries = {q};
+            plan.snapshot = snapshot;
+            plan.from = {nullptr};
+            Catalogue::RunSearch(plan);
+            std::vector<uint32_t> got;
+            for (const CatalogueRef r : plan.result.refs)
+                got.push_back(r.index());
+            EXPECT_EQ(got, expected) << q.text.toStdString() << (nameOnly ? ", the name only" : "");
+            searchesFinding += !expected.empty();
+        }
+    // Most texts are found somewhere ("http" only in addresses, "2kd" only across two rows).
+    EXPECT_GE(searchesFinding, 17);
 }
 
 // ---- the rows of a table -------------------------------------------------------------------

@@ -16,7 +16,8 @@
 //     first rows, then the whole answer in their place);
 //   - the time from the launch to the mapped main window, with and without the query list loaded
 //     at start (the query tab shown either way), alternating starts;
-//   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
+//   - the peak memory (VmHWM) after 15 refreshes of the tree, and of a start with the query tab
+//     shown and its list loaded at start, each beside a QListWidget holding the same titles
 //     (bench_start_floor --listwidget).
 //   - beside a teammate's program (a writer committing one small write every 100 ms with a 1 s
 //     wait): the writes refused and the longest wait through the start, three 刷新, each manager
@@ -867,27 +868,10 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
                 "(%s): %.2fx (target 1.5x)%s\n",
                 wo, qPrintable(list(without)), w, qPrintable(list(with)), wo > 0 ? w / wo : 0.0,
                 wo > 0 && w / wo > 1.5 ? "  MISSED" : "");
-    // Peak memory after 15 refreshes, beside a QListWidget of the same titles.
+    // Peak memory beside a QListWidget of the same titles: the tree tab after 15 refreshes, and a
+    // start with the query tab shown and its list of every entry loaded at start.
     if (!PartTaken("memory"))
         return;
-    WriteSettings(folder, "1", "0");
-    long programKb = -1;
-    {
-        Bench bench(desktop, chat, places);
-        if (bench.Launch(folder)) {
-            WaitIdle(bench.Pid());
-            for (int i = 0; i < kRefreshes; ++i) {
-                bench.Refresh();
-                WaitIdle(bench.Pid());
-            }
-            // Figures of a tree that shows nothing are no figures.
-            if (qvtest::CheckAnswer(bench.TreeShowsRows(), QStringLiteral("%1 refreshes").arg(kRefreshes),
-                                    QStringLiteral("the tree shows no rows")))
-                programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
-            std::printf("memory in use after the refreshes %.0f MB\n", double(qvtest::StatusKb("VmRSS:", bench.Pid())) / 1024);
-        }
-        bench.End();
-    }
     long floorKb = -1;
     {
         QProcess floor;
@@ -902,11 +886,34 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         floor.kill();
         floor.waitForFinished(10000);
     }
-    // Goal: within 1.15 times a QListWidget of the same titles (a start that failed: MISSED).
-    qvtest::ReportRatio(QStringLiteral("peak memory after %1 refreshes, floor a QListWidget of the same titles")
-                            .arg(kRefreshes),
-                        programKb > 0 ? double(programKb) / 1024 : -1, floorKb > 0 ? double(floorKb) / 1024 : -1, 1.15,
-                        "MB");
+    for (const bool queryList : {false, true}) {
+        folder = FreshFolder(rows);
+        if (folder.isEmpty())
+            return;
+        WriteSettings(folder, queryList ? "2" : "1", queryList ? "1" : "0");
+        long programKb = -1;
+        Bench bench(desktop, chat, places);
+        if (bench.Launch(folder)) {
+            WaitIdle(bench.Pid());
+            for (int i = 0; i < (queryList ? 0 : kRefreshes); ++i) {
+                bench.Refresh();
+                WaitIdle(bench.Pid());
+            }
+            // Figures of a tree that shows nothing are no figures.
+            if (queryList || qvtest::CheckAnswer(bench.TreeShowsRows(), QStringLiteral("%1 refreshes").arg(kRefreshes),
+                                                 QStringLiteral("the tree shows no rows")))
+                programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
+            std::printf("memory in use at the end %.0f MB\n", double(qvtest::StatusKb("VmRSS:", bench.Pid())) / 1024);
+        }
+        bench.End();
+        // Goal: within 1.15 times a QListWidget of the same titles (a start that failed: MISSED).
+        qvtest::ReportRatio(QStringLiteral("%1 rows: peak memory %2, floor a QListWidget of the same titles")
+                                .arg(rows)
+                                .arg(queryList ? QStringLiteral("with the query list loaded at start")
+                                               : QStringLiteral("after %1 refreshes of the tree").arg(kRefreshes)),
+                            programKb > 0 ? double(programKb) / 1024 : -1, floorKb > 0 ? double(floorKb) / 1024 : -1,
+                            1.15, "MB");
+    }
     std::printf("load average at the end %s\n", qPrintable(qvtest::LoadAverage()));
     std::fflush(stdout);
 }

@@ -8,7 +8,9 @@
 // into the cleared box: about half the rows), four initials "kdaz" (after "kda": tens of rows) and
 // a word "保修" (after "保": hundreds); the all-kinds listing (the box cleared after "b"); the
 // tree's rebuild (LoadTree, painted); the process's memory after fifteen listings of everything.
-// The keystrokes and the memory are measured again over the set ten times as large (255,000 rows).
+// The keystrokes and the memory are measured again over the set ten times as large (255,000 rows),
+// and two keystrokes that scan every row over the set forty times as large (1,020,000 rows): "q"
+// typed into the empty box, and "0001" replaced by "z".
 // Beside each search figure, measured in the same run: sql_ms, the program's statements for that
 // text alone (sqlite3 C API: prepare, bind, step over every row), and floor_ms, a plain scan of
 // the titles and initials held in a std::vector; beside the wall times, the CPU time of the
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -59,7 +62,7 @@ using qvtest::StatusKb;
 bool g_wrongAnswer = false;  // a benchmark's list showed other rows than its statements find
 
 // The databases, each in a program folder of its own: the plain set with and without pictures,
-// and (made when first used) the plain set ten times as large (255,000 rows).
+// and (made when first used) the plain set ten or forty times as large (255,000 and 1,020,000 rows).
 class Databases {
 public:
     Databases()
@@ -70,22 +73,23 @@ public:
             FillBigDatabase(i == 1, true);
         }
     }
-    // The program folder of a set (scale 1 or 10; pictures only at scale 1).
+    // The program folder of a set (scale 1, 10 or 40; pictures only at scale 1).
     QString Folder(bool pictures, int scale = 1)
     {
         if (scale == 1)
             return m_dirs[pictures ? 1 : 0].path();
-        if (!m_large) {
-            m_large = std::make_unique<QTemporaryDir>();
-            SetProgramFolder(m_large->path());
+        std::unique_ptr<QTemporaryDir>& large = m_large[scale];
+        if (!large) {
+            large = std::make_unique<QTemporaryDir>();
+            SetProgramFolder(large->path());
             FillBigDatabase(false, true, scale);
         }
-        return m_large->path();
+        return large->path();
     }
 
 private:
     QTemporaryDir m_dirs[2];
-    std::unique_ptr<QTemporaryDir> m_large;
+    std::map<int, std::unique_ptr<QTemporaryDir>> m_large;
 };
 
 Databases& Dbs()
@@ -266,13 +270,14 @@ void Beside(benchmark::State& state, const QString& text, QueryMode mode, long s
 }
 
 // One keystroke as typing gives it: from `before`'s result to `text`'s, timed from the change to
-// the paint; beside the wall time, the process's CPU time for it (what the keystroke costs when
-// the machine is shared).
+// the paint; beside the wall time (the median, which a loaded machine disturbs less than the
+// mean), the process's CPU time for it (what the keystroke costs when the machine is shared).
 void Keystroke(benchmark::State& state, const char* before, const char* text, bool pictures, int scale)
 {
     Window win(Dbs(), pictures, scale);
     const QString b = QString::fromUtf8(before), t = QString::fromUtf8(text);
-    double total = 0, cpu = 0;
+    double cpu = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         win.Search(b);
         QElapsedTimer clock;
@@ -281,11 +286,12 @@ void Keystroke(benchmark::State& state, const char* before, const char* text, bo
         win.Search(t);
         cpu += ProcessCpuMs() - cpu0;
         const double ms = clock.nsecsElapsed() / 1e6;
-        total += ms;
+        times.push_back(ms);
         state.SetIterationTime(ms / 1e3);
     }
+    std::sort(times.begin(), times.end());
     const double n = double(state.iterations());
-    Beside(state, t, win.ts.run.queryMode, win.Rows(), total / n, cpu / n);
+    Beside(state, t, win.ts.run.queryMode, win.Rows(), times.empty() ? -1 : times[times.size() / 2], cpu / n);
 }
 BENCHMARK_CAPTURE(Keystroke, b, "", "b", false, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false, 1)
@@ -314,6 +320,14 @@ BENCHMARK_CAPTURE(Keystroke, 保修_255k, "保", "保修", false, 10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
+// A keystroke that scans every row of a million: the first letter typed into the empty box (the
+// list of every entry replaced by its hits), and a text replaced by another that no earlier
+// search holds.
+BENCHMARK_CAPTURE(Keystroke, q_1M, "", "q", false, 40)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, 0001_to_z_1M, "0001", "z", false, 40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 // The box cleared after "b": every entry of every kind.
 void AllKinds(benchmark::State& state, bool pictures)
