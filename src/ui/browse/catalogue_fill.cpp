@@ -54,6 +54,15 @@ void CatalogueFill::dropSearch()
 
 namespace {
 
+// Whether two requests are one: the same statements in the same order.
+bool SameStatements(const QList<QueryStatement>& a, const QList<QueryStatement>& b)
+{
+    return !a.isEmpty() && std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const QueryStatement& x, const QueryStatement& y) {
+               return x.kind == y.kind && x.db == y.db && x.sql == y.sql && x.params == y.params &&
+                      x.trimKnowledgeTitle == y.trimKnowledgeTitle;
+           });
+}
+
 // The key (sub-item 1) of row `row` (1-based) of the list, "" past its rows.
 QString RowKeyAt(const BrowseListView& list, int row)
 {
@@ -87,7 +96,7 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
     // Until its rows replace them, the rows shown answer an earlier request.
     list.SetRowsBehind(true);
     return Of(list).Fill(
-        std::move(statements),
+        statements,
         [alive, firstShown, after = std::move(after)](CatalogueResult result) {
             if (!alive)
                 return;
@@ -112,8 +121,12 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
             const int countRow = alive && alive->listModel()->hasCountRow() ? 1 : 0;
             return !alive || alive->RowTableReady(int(result.refs.size()) + countRow);
         },
-        [alive] {
-            if (alive)
+        [alive, asked = statements] {
+            if (!alive)
+                return;
+            if (SameStatements(Of(*alive).m_answered, asked))
+                alive->SetRowsBehind(false);
+            else
                 NoAnswer(*alive);
         });
 }
@@ -129,8 +142,11 @@ void CatalogueFill::NoAnswer(BrowseListView& list)
         count.title.clear();
         model->setRow(model->rowCount(), count);
     }
-    if (auto* fill = list.findChild<CatalogueFill*>(QString(), Qt::FindDirectChildrenOnly); fill && fill->Waiting())
-        fill->Cancel();
+    if (auto* fill = list.findChild<CatalogueFill*>(QString(), Qt::FindDirectChildrenOnly)) {
+        fill->m_answered.clear();
+        if (fill->Waiting())
+            fill->Cancel();
+    }
     list.SetRowsBehind(false);
 }
 
@@ -245,6 +261,7 @@ void CatalogueFill::poll()
     }
     // Taken out first: what `apply` does may start the next fill.
     const Apply apply = std::move(m_apply);
+    m_answered = m_statements;
     Cancel();
     apply(std::move(result));
 }

@@ -46,7 +46,9 @@ public:
     // for a large table, a list that shows no rows shows the first rows that are certain; the
     // whole answer keeps the current row and the place scrolled to when it begins with them.
     // Until rows of this fill are shown, the list's rows are behind (BrowseListView::RowsBehind).
-    // A fill that fails leaves the list as NoAnswer does (its box says why).
+    // A fill that fails (its box says why) leaves the rows of the same request read earlier (a
+    // refresh, the same text searched again): they answer it still, and are not behind. Rows of
+    // another request go (NoAnswer).
     static bool FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after = {});
     // The list shows no answer: a request made for it failed. Rows of an earlier request would
     // not answer the one made, and none stays to be acted on; the list awaits nothing (a fill
@@ -110,6 +112,7 @@ private:
     Apply m_first;
     Ready m_ready;
     std::function<void()> m_failed;
+    QList<QueryStatement> m_answered;  // the statements the rows last applied answer
     std::optional<CatalogueResult> m_held;  // the answer, held back until m_ready
     QTimer* m_timer = nullptr;
     bool m_searchAside = false;
