@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <QElapsedTimer>
 #include <cstring>
 #include <fcntl.h>
