@@ -3,8 +3,8 @@
 // - BusyWriter takes the file exclusively, inserts and deletes a row, keeps the lock `hold` in
 //   all, commits, and leaves the file free for `pause` before it takes it again, until it is
 //   destroyed. With 20 ms and 0.5 ms it is a teammate's program that commits all the time.
-// - CommitWithoutWaiting is another program's one small commit that waits for no lock: whether the
-//   file was free at that moment.
+// - CommitWaiting is another program's one small commit, waiting for a lock as long as asked;
+//   CommitWithoutWaiting the same waiting for none: whether the file was free at that moment.
 // - TeammateWriter is a teammate's program at work: one small write every 100 ms, each waiting
 //   up to 1 s for the file as the program does (data/busy_wait.h); it counts the writes refused
 //   ("database is locked") and the longest wait. Its write is a phrase's use counter unless
@@ -68,12 +68,14 @@ private:
     std::thread m_thread;
 };
 
-// Adds a row named `name` to the phrases in a commit of its own on a connection of its own, with no
-// wait for a lock; false (nothing stored) when the file was not free.
-inline bool CommitWithoutWaiting(const QString& path, const char* name)
+// Adds a row named `name` to the phrases in a commit of its own on a connection of its own, waiting
+// up to `waitMs` for a lock as the program does; false (nothing stored) when it was refused.
+inline bool CommitWaiting(const QString& path, const char* name, int waitMs)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK && waitMs > 0)
+        SetBusyWait(db, waitMs);
     sqlite3_stmt* insert = nullptr;
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -90,6 +92,12 @@ inline bool CommitWithoutWaiting(const QString& path, const char* name)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     return rc == SQLITE_OK;
+}
+
+// The same commit with no wait for a lock: whether the file was free at that moment.
+inline bool CommitWithoutWaiting(const QString& path, const char* name)
+{
+    return CommitWaiting(path, name, 0);
 }
 
 class TeammateWriter {

@@ -87,6 +87,11 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
 // The most bytes of a live file the kernel copies into a backup's temporary file, the rest going
 // through a buffer as where the kernel refuses (tests; by default no limit).
 extern qint64 g_backupKernelCopyLimit;
+// How long a part of a backup's copy of a live file's bytes holds the file (the copy reads it in
+// such parts, a teammate's commit getting in between two): kBackupPartMs (tests: 0, one chunk a
+// part).
+constexpr int kBackupPartMs = 20;
+extern int g_backupPartMs;
 // How a backup writes its copy to disk before the copy replaces anything, and then its folder's
 // entries with the copy's name: fsync (tests give one that fails as a failing disk does).
 extern int (*g_backupSync)(int fd);

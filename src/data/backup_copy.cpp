@@ -1,12 +1,15 @@
 // The copy of a live database file into a backup's temporary file beside the chosen name: the
-// checks of the name (never a database the program works with, never a folder), one short read
-// of the live file while its bytes (or, in WAL mode, its pages) are copied, the check of the copy
-// after the read, and its sync and rename into place.
+// checks of the name (never a database the program works with, never a folder), the copy of its
+// bytes in short reads of the live file that together hold one committed state (or, in WAL mode,
+// its pages under one read, which keeps no writer out), the check of the copy after the reads,
+// and its sync and rename into place.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <QElapsedTimer>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -15,6 +18,7 @@
 #include <sqlite3.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +35,20 @@ constexpr int kPagesPerStep = 1024;
 // buffer and written from it: small enough to stay in the processor's cache (a buffer the size of
 // the file would be fresh memory, whose first writes cost more than the copy).
 constexpr qint64 kBytesPerChunk = 1024ll * 1024;
+
+// A file's bytes are copied in parts, each under a read of its own that ends once it has held the
+// file g_backupPartMs (a chunk at least): a teammate's commit waits no longer than a part, and gets
+// in between two parts. Every part checks that no commit came since the first; a commit that did
+// makes the copy start again.
+// Between two parts the file is left free this long, also for a program that only looks whether
+// it is held.
+constexpr int kPauseMs = 2;
+// Copies begun again this many times because commits kept coming: the next holds the file over
+// the whole copy, which ends whatever the teammates do.
+constexpr int kPartedPasses = 4;
+// The bytes of the file's header read to tell a commit: every commit in a rollback journal
+// changes its change counter (bytes 24-27), and the page count beside it.
+constexpr qint64 kHeaderBytes = 100;
 
 std::optional<FileId> IdOf(const QString& path)
 {
@@ -238,53 +256,138 @@ qint64 KernelCopy(int in, int out, qint64 at, qint64 n, bool* useSendfile)
     }
 }
 
-// Copies the live file's committed pages into the backup's temporary file while the caller's read
-// transaction holds the file, reporting progress in pages (the last step's report is the caller's,
-// once it has let the file go). The copy goes into the system's cache: the disk writes it after the
-// read, while the copy is checked. The kernel copies from SQLite's descriptor straight into the
-// file, which costs what the system's own copy costs; where it does not (no descriptor, a call the
-// system or file system refuses, a failure), the rest goes chunk by chunk through one small buffer
-// (memory as fresh as a buffer the size of the file costs more in its first writes than the copy),
-// whose reads and writes tell which file failed.
-void CopyFileBytes(const LiveBytes& live, const QString& livePath, const PartFile& to, const DbProgress& progress)
+// The live file's header as the read under way sees it; a read that fails throws.
+QByteArray LiveHeader(const LiveBytes& live, const QString& livePath)
 {
-    const int out = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0)
-        throw FileFailure(errno, to.target());
-    try {
-        const qint64 total = live.total();
-        const auto report = [&](qint64 done) {
-            if (progress && done < total)
-                progress(done / live.pageSize, live.pages);
-        };
-        qint64 at = 0;
-        if (live.descriptor >= 0) {
-            const qint64 kernelTotal = std::min(total, std::max<qint64>(g_backupKernelCopyLimit, 0));
-            bool useSendfile = false;
-            while (at < kernelTotal) {
-                const qint64 n =
-                    KernelCopy(live.descriptor, out, at, std::min(live.chunk(), kernelTotal - at), &useSendfile);
-                if (n <= 0)
-                    break;  // refused or failed, or a short file: the buffer reads zeros past its end
-                at += n;
-                if (at % live.pageSize == 0)
-                    report(at);
-            }
-        }
-        std::vector<char> buffer(at < total ? static_cast<size_t>(live.chunk()) : 0);
-        for (qint64 n = 0; at < total; at += n) {
-            n = std::min(live.chunk(), total - at);
-            if (const int rc = ReadLive(live.file, buffer.data(), n, at); rc != SQLITE_OK)
-                throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
-            WriteChunk(out, buffer.data(), n, at, to);
-            report(at + n);
-        }
-    } catch (...) {
-        ::close(out);
-        throw;
+    QByteArray header(int(kHeaderBytes), '\0');
+    if (const int rc = ReadLive(live.file, header.data(), kHeaderBytes, 0); rc != SQLITE_OK)
+        throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
+    return header;
+}
+
+// The backup's temporary file, open for writing; closed with the object (a failure to close it
+// is the caller's to see, through close()).
+class PartOut {
+public:
+    explicit PartOut(const PartFile& to) : m_to(to)
+    {
+        m_fd = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw FileFailure(errno, to.target());
     }
-    if (::close(out) != 0)
-        throw FileFailure(errno, to.target());
+    PartOut(const PartOut&) = delete;
+    PartOut& operator=(const PartOut&) = delete;
+    ~PartOut()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+    // The file cut to `size` bytes (a copy begun again of a file that shrank meanwhile).
+    void truncate(qint64 size)
+    {
+        if (::ftruncate(m_fd, off_t(size)) != 0)
+            throw FileFailure(errno, m_to.target());
+    }
+    // The disk begins to write the bytes from `at` on while the copy goes on: the sync at the end
+    // has less left to wait for. (A hint only: the sync checks what reached the disk.)
+    void startWriting(qint64 at, qint64 n) { ::sync_file_range(m_fd, off_t(at), off_t(n), SYNC_FILE_RANGE_WRITE); }
+    void close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            throw FileFailure(errno, m_to.target());
+    }
+
+private:
+    const PartFile& m_to;
+    int m_fd = -1;
+};
+
+// Copies the live file's bytes from `at` into the backup's temporary file, one chunk: in the kernel
+// from SQLite's descriptor, which costs what the system's own copy costs, or where it does not (no
+// descriptor, a call the system or file system refuses, a failure, a short file) through one small
+// buffer (memory as fresh as a buffer the size of the file costs more in its first writes than the
+// copy), whose reads and writes tell which file failed. Returns the bytes copied.
+qint64 CopyChunk(const LiveBytes& live, const QString& livePath, PartOut& out, const PartFile& to, qint64 at,
+                 std::vector<char>& buffer, bool* useSendfile, bool* kernelRefused)
+{
+    const qint64 total = live.total();
+    const qint64 kernelTotal = std::min(total, std::max<qint64>(g_backupKernelCopyLimit, 0));
+    if (live.descriptor >= 0 && !*kernelRefused && at < kernelTotal) {
+        const qint64 n =
+            KernelCopy(live.descriptor, out.fd(), at, std::min(live.chunk(), kernelTotal - at), useSendfile);
+        if (n > 0)
+            return n;
+        *kernelRefused = true;  // refused or failed, or a short file: the buffer reads zeros past its end
+    }
+    const qint64 n = std::min(live.chunk(), total - at);
+    buffer.resize(size_t(live.chunk()));
+    if (const int rc = ReadLive(live.file, buffer.data(), n, at); rc != SQLITE_OK)
+        throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
+    WriteChunk(out.fd(), buffer.data(), n, at, to);
+    return n;
+}
+
+// Copies the live file's committed pages into the backup's temporary file. The caller's read
+// transaction on `from` holds the file; a part of the copy ends its read after g_backupPartMs and
+// begins another after a short pause, in which a teammate's commit gets in. Each read finds the file's
+// header as the first found it, or the copy begins again under the read that found the change,
+// from the file as it is then: the copy is the file's bytes as one commit left them. Reports
+// progress in pages between parts (the last report is the caller's, once the file is free).
+// Returns false, the read open, when the file has gone into WAL mode in the meanwhile: its pages
+// are the backup interface's to copy. Returns true with the read ended otherwise.
+bool CopyFileBytes(SqliteFile& from, const QString& livePath, const PartFile& to, const DbProgress& progress,
+                   std::optional<LiveBytes>* copied)
+{
+    PartOut out(to);
+    std::vector<char> buffer;
+    bool useSendfile = false;
+    for (int pass = 0;; ++pass) {
+        const std::optional<LiveBytes> live = LiveBytesOf(from, livePath);
+        if (!live) {
+            out.truncate(0);  // the backup interface writes a new file
+            return false;
+        }
+        // After so many overtaken passes the file is held over the whole copy.
+        const bool whole = pass >= kPartedPasses;
+        const QByteArray header = LiveHeader(*live, livePath);
+        const qint64 total = live->total();
+        bool kernelRefused = false;
+        bool overtaken = false;
+        qint64 at = 0;
+        qint64 unwritten = 0;  // where the bytes the disk has not been asked to write begin
+        QElapsedTimer part;
+        part.start();
+        while (at < total) {
+            at += CopyChunk(*live, livePath, out, to, at, buffer, &useSendfile, &kernelRefused);
+            if (at >= total || whole || part.elapsed() < g_backupPartMs)
+                continue;
+            from.exec("COMMIT");
+            out.startWriting(unwritten, at - unwritten);
+            unwritten = at;
+            if (progress)
+                progress(at / live->pageSize, live->pages);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+            // The next read waits for a commit under way, as any read does.
+            from.exec("BEGIN");
+            from.exec("SELECT count(*) FROM sqlite_master");
+            if (LiveHeader(*live, livePath) != header) {
+                overtaken = true;
+                break;
+            }
+            part.restart();
+        }
+        if (overtaken)
+            continue;
+        from.exec("COMMIT");
+        out.startWriting(unwritten, total - unwritten);
+        out.truncate(total);
+        out.close();
+        *copied = live;
+        return true;
+    }
 }
 
 // Throws when the folder of `target` is not a folder a backup can be written into, naming the
@@ -322,15 +425,14 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     bool copied = false;
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
-        // One read transaction over the copy of the file: every page comes from the same committed
-        // state, and a writer elsewhere waits for the read instead of making it start again. The
-        // read lasts as long as a copy from the system's cache into it: the copy is checked and
-        // written to disk after it.
+        // Every page comes from the same committed state: the bytes of a file in a rollback
+        // journal in short reads that each find no commit since the first; the pages of a file in
+        // WAL mode under one read, which keeps no writer out. The copy is checked and written to
+        // disk after the reads.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        if (const std::optional<LiveBytes> bytes = LiveBytesOf(from, live)) {
-            CopyFileBytes(*bytes, live, temp, progress);
-            from.exec("COMMIT");
+        std::optional<LiveBytes> bytes;
+        if (CopyFileBytes(from, live, temp, progress, &bytes)) {
             if (progress)
                 progress(bytes->pages, bytes->pages);
             copied = true;
@@ -382,3 +484,4 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
 
 qint64 g_backupKernelCopyLimit = std::numeric_limits<qint64>::max();
 int (*g_backupSync)(int fd) = ::fsync;
+int g_backupPartMs = kBackupPartMs;

@@ -40,6 +40,8 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_access.h"
 #include "browse/main_views.h"
 #include "ui/main/frm_main.h"
@@ -618,6 +620,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DuringALock>& info) {
         return std::string(info.param.name) + "_" + info.param.view;
     });
+
+// After a send that waited for another workstation's lock with Return held on a row of the search's
+// answer, the user types the same text again into the search box and double-clicks the same row
+// once that search has answered: the row is sent again.
+TEST_F(MainSendX11, TheSameTextTypedAgainAfterASendThatWaitedWithReturnHeldSendsItsRowAgain)
+{
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
+    InsertRowShared("knowledge", {{"name", "退货"}, {"description", "请寄回"}, {"pycode", "TH"}});
+    const QString expected = QStringLiteral("退货\n请寄回\n\n");
+    OpenMain();
+    ChatInFront();
+    QLineEdit* box = w->txtName();
+    BrowsePanels* panels = w->Panels();
+    ASSERT_NE(panels, nullptr);
+    int answered = 0;
+    QObject::connect(panels, &BrowsePanels::searchFinished, [&](const QString& text) { answered += text == "th"; });
+    // The text typed into the search box; its answer, the one row, shown.
+    const auto typeTheText = [&](int answers) {
+        ASSERT_TRUE(pointer.MoveTo(box->mapToGlobal(box->rect().center())));
+        ASSERT_TRUE(pointer.Click(1));
+        QV_WAIT_FOR(box->hasFocus() && w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())),
+                    "the search box takes the typing");
+        ASSERT_TRUE(QProcess::execute("xdotool", {"key", "ctrl+a", "type", "--delay", "20", "th"}) == 0);
+        QV_WAIT_FOR(answered >= answers && box->text() == "th" && !panels->searchPending() &&
+                        !CatalogueFill::Waiting(*lvQuery) && lvQuery->listModel()->rowCount() == 2 &&
+                        lvQuery->listModel()->cellText(1, 2) == QStringLiteral("退货"),
+                    "the search's answer shown");
+    };
+    ASSERT_NO_FATAL_FAILURE(typeTheText(1));
+    const QRect cell = lvQuery->visualRect(lvQuery->model()->index(0, 0));
+    const QPoint row =
+        lvQuery->viewport()->mapToGlobal(QPoint(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y()));
+    ASSERT_TRUE(pointer.MoveTo(row));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(w->isActiveWindow() && lvQuery->hasFocus() && desktop.IsWindowActive(qv::WindowId(w->winId())),
+                "the row's list takes the keys");
+    {
+        // Return held down on the row while the send waits for the lock.
+        qvtest::OtherConnection other(DbPath(DbKind::Shared));
+        ASSERT_EQ(other.run("begin exclusive"), "");
+        bool waited = false;
+        QProcess user;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            waited = waited || (cursor && cursor->shape() == Qt::BusyCursor);
+            if (waited && user.state() == QProcess::NotRunning)
+                other.run("rollback");
+        });
+        watch.start();
+        user.start("xdotool", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"});
+        QV_WAIT_FOR(user.state() == QProcess::NotRunning, "the user done");
+        EXPECT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
+        QV_WAIT_FOR(!paste.Busy() && !paste.SendUnderway() && qvtest::CaughtUpWithServer(), "the send ended");
+        watch.stop();
+        ASSERT_TRUE(waited) << "the send did not wait for the lock";
+    }
+    ASSERT_TRUE(chat.Clear());
+    // The same text typed again, and the same row double-clicked once its answer is shown.
+    ASSERT_NO_FATAL_FAILURE(typeTheText(2));
+    EXPECT_FALSE(lvQuery->RowsBehind());
+    ASSERT_TRUE(qvtest::CaughtUpWithServer());
+    ASSERT_TRUE(pointer.MoveTo(row));
+    ASSERT_TRUE(DoubleClickHere());
+    EXPECT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+}
 
 // Return held down past the X server's auto-repeat delay while the send it started waits for
 // another workstation's lock, which ends while the key is still down: the send brings the chat

@@ -81,26 +81,36 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
     EXPECT_EQ(FileBytes(SharedDbPath()), live);
 }
 
-// The live file is read as one committed state, and let go once its bytes are copied: another
-// workstation's commit is refused while the copy is made (it would change what is being copied),
-// and gets through, without waiting, while the copy is checked and written to disk; the backup
-// holds the rows as they were before it.
-TEST_F(BackupTest, TheLiveFileIsLetGoOnceItsBytesAreCopiedAndTheCopyHoldsOneCommittedState)
+// The live file is copied in short reads that hold one committed state together. A teammate's
+// commit, made with the work's 1 s wait while the copy is under way, gets in between two parts of
+// the copy, and the copy begins again: the backup holds the rows as that commit left them. One
+// made once the bytes are copied gets through without waiting.
+TEST_F(BackupTest, ATeammatesCommitDuringTheCopyGetsInAndTheBackupHoldsOneCommittedState)
 {
     qvtest::AddKnowledgeRows(SharedDbPath(), "more", 40, 1, 100000);  // some MB: the copy has chunks
     const QByteArray before = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
+    // Parts of one chunk each, however fast the machine copies.
+    const auto restore = qScopeGuard([] { g_backupPartMs = kBackupPartMs; });
+    g_backupPartMs = 0;
     const QString target = folder.file(QStringLiteral("Corvix.bak"));
     std::optional<bool> storedWhileCopying, storedOnceCopied;
     BackupDatabase(DbKind::Shared, target, [&](qint64 done, qint64 total) {
-        std::optional<bool>& stored = done < total ? storedWhileCopying : storedOnceCopied;
-        if (!stored)
-            stored = qvtest::CommitWithoutWaiting(SharedDbPath(), done < total ? "复制之中" : "复制之后");
+        if (done < total && !storedWhileCopying) {
+            // The teammate's program on a thread of its own; the copy goes on once it is done.
+            std::thread teammate([&] { storedWhileCopying = qvtest::CommitWaiting(SharedDbPath(), "复制之中", 1000); });
+            teammate.join();
+        } else if (done == total && !storedOnceCopied) {
+            storedOnceCopied = qvtest::CommitWithoutWaiting(SharedDbPath(), "复制之后");
+        }
     });
-    ASSERT_TRUE(storedWhileCopying.has_value());
+    ASSERT_TRUE(storedWhileCopying.has_value()) << "the copy was made in one part";
     ASSERT_TRUE(storedOnceCopied.has_value());
-    EXPECT_FALSE(*storedWhileCopying);
+    EXPECT_TRUE(*storedWhileCopying) << "the teammate's commit was refused";
     EXPECT_TRUE(*storedOnceCopied);
-    EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), before);
+    const QByteArray backup = qvtest::RowsDigest(target, DbKind::Shared);
+    EXPECT_NE(backup, before) << "the copy did not begin again after the commit";
+    qvtest::ExecOnFile(SharedDbPath(), "DELETE FROM simple WHERE name='复制之后'");
+    EXPECT_EQ(backup, qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
     EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
 }
 

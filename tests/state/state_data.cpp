@@ -20,6 +20,7 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_ownWriteCommitted);
     s.keep(g_backupKernelCopyLimit);
     s.keep(g_backupSync);
+    s.keep(g_backupPartMs);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 

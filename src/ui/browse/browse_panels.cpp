@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,8 @@ void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)
             a->setText(s.caption);
     }
 }
+
+std::function<void(const QString& text)> g_searchStarting;
 
 namespace {
 
@@ -384,15 +388,31 @@ void BrowsePanels::runSearch()
     m_searchTimer->stop();
     if (!m_w.txtName)
         return;
+    // A throw that ends the search (reported at the slot's edge) leaves nothing pending: rows that
+    // answer the text before, or rows behind that no fill is bringing up to it, go (no answer
+    // shown); a fill under way ends as it will.
+    bool begun = false;
+    const int unwinding = std::uncaught_exceptions();
+    const auto ended = qScopeGuard([this, &begun, unwinding] {
+        m_searchPending = false;
+        BrowseListView* list = m_w.lvQuery;
+        if (list && std::uncaught_exceptions() > unwinding &&
+            (!begun || (list->RowsBehind() && !CatalogueFill::Waiting(*list))))
+            CatalogueFill::NoAnswer(*list);
+    });
     const QString text = m_w.txtName->text();
+    if (g_searchStarting)
+        g_searchStarting(text);
     const auto statements = SearchStatements(m_services.run->queryMode, text, *m_services.config);
     if (statements.isEmpty()) {
+        begun = true;
         if (m_heldKeys)
             m_heldKeys->Replay();  // the list stays as it is
         return;
     }
     // The search is answered from the catalogue, which keeps its own connection between
     // keystrokes: a file another workstation keeps locked costs one wait and one message.
+    begun = true;
     fill(statements, [this, text] { emit searchFinished(text); });
 }
 

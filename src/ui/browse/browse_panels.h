@@ -69,6 +69,10 @@ constexpr uint32_t kModeButtonOtherBgr = 0xFFD1AD;
 
 class HeldKeys;
 
+// Called as the search box's search begins, with its text (tests: a throw there is a search slot
+// that fails).
+extern std::function<void(const QString& text)> g_searchStarting;
+
 class BrowsePanels : public QObject {
     Q_OBJECT
 public:
@@ -117,8 +121,8 @@ public:
     bool searchPending() const { return m_searchPending; }
     // The fillers: answer the statements from the catalogue and show their rows with the count
     // row in lvQuery (a table the catalogue does not hold is read aside first, see CatalogueFill).
-    // A table the catalogue cannot read is reported in the message box and the list keeps its
-    // rows.
+    // A table the catalogue cannot read is reported in the message box and the list shows no
+    // answer (CatalogueFill::NoAnswer).
     void FillQueryList(const QList<QueryStatement>& statements, std::function<void()> after = {});
     // The category buttons of mode Knowledge (big or small category) fill the list through this.
     void FillCategoryKnowledge(bool smallCategory, int64_t categoryId, std::function<void()> after = {});
@@ -150,7 +154,9 @@ private:
     void showMode(QueryMode mode);
     void popup(const MenuSetup& setup, const QPoint& at);
     void capture();
-    // Runs the search that txtName_Change asked for, with the box's text of now.
+    // Runs the search that txtName_Change asked for, with the box's text of now. A search that
+    // fails before its fill has begun (it is reported at the slot's edge) leaves nothing pending
+    // and the list showing no answer: its rows answer an earlier text.
     void runSearch();
     // Fills lvQuery with the rows of the statements, then runs `after`; neither when the database
     // refused one.

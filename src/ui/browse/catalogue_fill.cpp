@@ -54,6 +54,15 @@ void CatalogueFill::dropSearch()
 
 namespace {
 
+// Whether two requests are one: the same statements in the same order.
+bool SameStatements(const QList<QueryStatement>& a, const QList<QueryStatement>& b)
+{
+    return !a.isEmpty() && std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const QueryStatement& x, const QueryStatement& y) {
+               return x.kind == y.kind && x.db == y.db && x.sql == y.sql && x.params == y.params &&
+                      x.trimKnowledgeTitle == y.trimKnowledgeTitle;
+           });
+}
+
 // The key (sub-item 1) of row `row` (1-based) of the list, "" past its rows.
 QString RowKeyAt(const BrowseListView& list, int row)
 {
@@ -87,7 +96,7 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
     // Until its rows replace them, the rows shown answer an earlier request.
     list.SetRowsBehind(true);
     return Of(list).Fill(
-        std::move(statements),
+        statements,
         [alive, firstShown, after = std::move(after)](CatalogueResult result) {
             if (!alive)
                 return;
@@ -111,7 +120,34 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
         [alive](const CatalogueResult& result) {
             const int countRow = alive && alive->listModel()->hasCountRow() ? 1 : 0;
             return !alive || alive->RowTableReady(int(result.refs.size()) + countRow);
+        },
+        [alive, asked = statements] {
+            if (!alive)
+                return;
+            if (SameStatements(Of(*alive).m_answered, asked))
+                alive->SetRowsBehind(false);
+            else
+                NoAnswer(*alive);
         });
+}
+
+void CatalogueFill::NoAnswer(BrowseListView& list)
+{
+    // The rows go while a fill that failed still counts as waiting: keys kept for its rows meant
+    // rows that never came, and are dropped (HeldKeys).
+    BrowseListModel* model = list.listModel();
+    model->setResult(CatalogueResult{});
+    if (model->hasCountRow()) {
+        ListRowData count = MakeCountRow(0);
+        count.title.clear();
+        model->setRow(model->rowCount(), count);
+    }
+    if (auto* fill = list.findChild<CatalogueFill*>(QString(), Qt::FindDirectChildrenOnly)) {
+        fill->m_answered.clear();
+        if (fill->Waiting())
+            fill->Cancel();
+    }
+    list.SetRowsBehind(false);
 }
 
 bool CatalogueFill::Waiting(const BrowseListView& list)
@@ -120,13 +156,15 @@ bool CatalogueFill::Waiting(const BrowseListView& list)
     return fill && fill->Waiting();
 }
 
-bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply, Apply first, Ready ready)
+bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply, Apply first, Ready ready,
+                         std::function<void()> failed)
 {
     dropSearch();
     m_statements = std::move(statements);
     m_apply = std::move(apply);
     m_first = std::move(first);
     m_ready = std::move(ready);
+    m_failed = std::move(failed);
     m_held.reset();
     m_waited = false;
     m_timer->stop();
@@ -141,6 +179,7 @@ void CatalogueFill::Cancel()
     m_apply = nullptr;
     m_first = nullptr;
     m_ready = nullptr;
+    m_failed = nullptr;
     m_held.reset();
     m_statements.clear();
     showBusy(false);
@@ -203,21 +242,26 @@ void CatalogueFill::poll()
             Catalogue::RunSearch(plan);
             result = TheCatalogue().KeepSearch(std::move(plan));
         }
+        if (m_ready && !m_ready(result)) {
+            m_held = std::move(result);
+            m_timer->start();
+            return;
+        }
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed) {
+        const std::function<void()> fail = std::move(m_failed);
+        m_failed = nullptr;
+        if (fail)
+            fail();  // ends the fill as it shows no answer
         Cancel();
-        ReportCaughtError(failed);  // the list keeps its rows
-        return;
-    }
-    if (m_ready && !m_ready(result)) {
-        m_held = std::move(result);
-        m_timer->start();
+        ReportCaughtError(failed);
         return;
     }
     // Taken out first: what `apply` does may start the next fill.
     const Apply apply = std::move(m_apply);
+    m_answered = m_statements;
     Cancel();
     apply(std::move(result));
 }

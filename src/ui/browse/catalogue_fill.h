@@ -46,17 +46,27 @@ public:
     // for a large table, a list that shows no rows shows the first rows that are certain; the
     // whole answer keeps the current row and the place scrolled to when it begins with them.
     // Until rows of this fill are shown, the list's rows are behind (BrowseListView::RowsBehind).
+    // A fill that fails (its box says why) leaves the rows of the same request read earlier (a
+    // refresh, the same text searched again): they answer it still, and are not behind. Rows of
+    // another request go (NoAnswer).
     static bool FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after = {});
+    // The list shows no answer: a request made for it failed. Rows of an earlier request would
+    // not answer the one made, and none stays to be acted on; the list awaits nothing (a fill
+    // waiting is dropped, and a later request, the same one again included, fills it as ever).
+    // A list with a count row keeps it, saying nothing.
+    static void NoAnswer(BrowseListView& list);
     // Whether the list's fill waits for its tables.
     static bool Waiting(const BrowseListView& list);
 
     // Answers the statements and hands the rows to `apply`: now when the catalogue holds their
     // tables, from the event loop once they are read otherwise. A table that cannot be read is
-    // reported in the message box and `apply` does not run (the list keeps its rows). True when
+    // reported in the message box and `apply` does not run (`failed` runs). True when
     // `apply` ran before this returned. While it waits for a table being read ahead, `first` (when
     // given) is handed the answer's first rows once some are certain (CatalogueFirstRows), once.
-    // `ready` (when given) may hold the answer back until the list has room for it.
-    bool Fill(QList<QueryStatement> statements, Apply apply, Apply first = {}, Ready ready = {});
+    // `ready` (when given) may hold the answer back until the list has room for it. `failed` (when
+    // given) runs when the fill fails, before the box that says why.
+    bool Fill(QList<QueryStatement> statements, Apply apply, Apply first = {}, Ready ready = {},
+              std::function<void()> failed = {});
     // True while a fill waits for its tables or for its search aside.
     bool Waiting() const { return bool(m_apply); }
     // Drops a fill that waits.
@@ -101,6 +111,8 @@ private:
     Apply m_apply;
     Apply m_first;
     Ready m_ready;
+    std::function<void()> m_failed;
+    QList<QueryStatement> m_answered;  // the statements the rows last applied answer
     std::optional<CatalogueResult> m_held;  // the answer, held back until m_ready
     QTimer* m_timer = nullptr;
     bool m_searchAside = false;

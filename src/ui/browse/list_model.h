@@ -222,7 +222,7 @@ public:
     // text typed since, a fill under way), the rows it shows answer an older one: RowsBehind() is
     // true, no double-click or Enter sends one of them, and from kGreyAfterMs on they are drawn
     // greyed, until the new rows (or the first of them) take their place. A fill that ends without
-    // its rows (its box said why) leaves them so: they still answer older text.
+    // its rows (its box said why) takes them away (CatalogueFill::NoAnswer).
     void SetRowsBehind(bool behind);
     // A request asked for but not begun yet (a search that runs once the keys already in are
     // handled) makes the rows behind as well, without greying them.

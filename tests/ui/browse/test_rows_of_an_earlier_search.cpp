@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <functional>
+#include <stdexcept>
 
 #include "bar/frm_query.h"
 #include "browse_fixture.h"
@@ -20,6 +21,7 @@
 #include "platform/vk_codes.h"
 #include "test_services.h"
 #include "test_wait.h"
+#include "ui/browse/browse_panels.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
@@ -214,6 +216,110 @@ TEST_F(EarlierSearchRowsTest, ADoubleClickBeforeTheKeystrokesSearchBeginsSendsNo
     DoubleClick(list, qvtest::RowTitlePoint(list, 1));
     QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the new row sent");
     EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, 'W', QStringLiteral("qa6789"), QString()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
+// A search that fails (another workstation keeps the file locked longer than the wait while the
+// table is read again) shows no answer: the rows of the text before go, none is marked behind, and
+// nothing is sent from the list. The same text typed again once the file is free is answered and
+// its row sent.
+TEST_F(EarlierSearchRowsTest, ASearchThatFailsShowsNoAnswerAndTheSameTextTypedAgainIsAnswered)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    for (const qvtest::EarlierSearchList& c : qvtest::kEarlierSearchLists) {
+        SCOPED_TRACE(c.list);
+        frmMain w(ts.services);
+        w.Form_Load();
+        w.TabStrip1_Click(c.tab);
+        w.show();
+        auto* box = qobject_cast<QLineEdit*>(w.Control(c.box));
+        BrowseListView* list = w.List(c.list);
+        ASSERT_TRUE(box && list);
+        const auto firstTitle = [&] { return list->listModel()->rowCount() == 2 ? list->listModel()->cellText(1, 2) : QString(); };
+        const auto type = [&](const char* text) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromUtf8(text));
+        };
+        type(c.earlier);
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QString::fromUtf8(c.earlier), "the earlier text's row");
+        const int pastes = Pastes();
+
+        ASSERT_NO_FATAL_FAILURE(qvtest::CommitElsewhere(c.table));
+        {
+            qvtest::OtherConnection other(DbPath(DbKind::Shared));
+            ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+            SetDbBusyTimeouts({saved.atStartMs, 50});
+            type(c.later);
+            QV_WAIT_FOR(!messages.isEmpty() && !CatalogueFill::Waiting(*list), "the failed search's box");
+            SetDbBusyTimeouts(saved);
+            EXPECT_TRUE(messages.first().contains(QStringLiteral("数据库已被锁定"))) << messages.first().toStdString();
+            EXPECT_FALSE(list->RowsBehind());
+            EXPECT_FALSE(list->RowsGreyed());
+            EXPECT_EQ(list->listModel()->rowCount(), 1) << "rows of the text before still shown";
+            DoubleClick(list, qvtest::RowTitlePoint(list, 1));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+                << "sent: " << ts.desktop.clipboardText.toStdString();
+        }
+        messages.clear();
+        type(c.later);
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QString::fromUtf8(c.later), "the text's row");
+        DoubleClick(list, qvtest::RowTitlePoint(list, 1));
+        QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the row sent");
+        EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, c.kind, QString::fromUtf8(c.later), QString()));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        w.hide();
+    }
+}
+
+// The query tab's search slot that throws before its search has begun (its error is shown at the
+// slot's edge) leaves nothing pending: no search waits, the rows of the text before are gone and
+// none of them is sent. The same text typed again searches as ever.
+TEST_F(EarlierSearchRowsTest, ASearchSlotThatThrowsLeavesNothingPendingAndNoRowOfTheTextBefore)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.TabStrip1_Click(2);
+    w.show();
+    QLineEdit* box = w.txtName();
+    BrowseListView* list = w.List("lvQuery");
+    ASSERT_TRUE(box && list);
+    const auto firstTitle = [&] { return list->listModel()->rowCount() == 2 ? list->listModel()->cellText(1, 2) : QString(); };
+    box->setText(QStringLiteral("qa12345"));
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QStringLiteral("qa12345"), "the earlier text's row");
+    const int pastes = Pastes();
+
+    g_searchStarting = [](const QString& text) {
+        if (text == QStringLiteral("qa6789"))
+            throw std::runtime_error("a search that fails in its slot");
+    };
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("qa6789"));
+    QV_WAIT_FOR(!messages.isEmpty(), "the slot's error shown");
+    EXPECT_FALSE(w.Panels()->searchPending());
+    EXPECT_FALSE(list->RowsBehind());
+    EXPECT_EQ(list->listModel()->rowCount(), 1) << "rows of the text before still shown";
+    DoubleClick(list, qvtest::RowTitlePoint(list, 1));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+        << "sent: " << ts.desktop.clipboardText.toStdString();
+
+    g_searchStarting = {};
+    messages.clear();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("qa6789"));
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QStringLiteral("qa6789"), "the text's row");
+    DoubleClick(list, qvtest::RowTitlePoint(list, 1));
+    QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the row sent");
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     w.tmrPos()->stop();
     w.tmrQuery()->stop();
