@@ -421,7 +421,22 @@ TEST_F(PasteFixture, ActivationIsAwaitedOnTheManagersReportNotByPolling)
         CaptureTargetWindow(kMainWindowCaption, desk);
         desk.SetForeground(other);
         desk.log.clear();
-        QTimer::singleShot(30, [&] { desk.SetForeground(chat); });
+        // A manager that reports switches after 30 ms. One that reports nothing switches once the
+        // program has looked five times: however far apart a loaded machine runs the looks, only
+        // a program that keeps looking sees the switch before the grace time ends and raises.
+        QTimer switchLater;
+        if (c.polled) {
+            switchLater.setInterval(1);
+            QObject::connect(&switchLater, &QTimer::timeout, [&] {
+                if (desk.Calls("IsWindowActive").size() >= 5) {
+                    switchLater.stop();
+                    desk.SetForeground(chat);
+                }
+            });
+            switchLater.start();
+        } else {
+            QTimer::singleShot(30, [&] { desk.SetForeground(chat); });
+        }
         EXPECT_EQ(Run(true), PasteOutcome::Pasted);
         EXPECT_EQ(desk.KeyLog(), kCtrlV);
         EXPECT_TRUE(desk.Calls("RaiseWindow").isEmpty());
@@ -498,7 +513,10 @@ TEST_F(PasteFixture, AnOwnWindowTakingTheActivationDuringTheWaitGivesItBack)
 TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
 {
     // Released by the user in time (after the program has seen them held twice, however long
-    // its looks take): nothing of ours is pressed before Ctrl+V.
+    // its looks take): nothing of ours is pressed before Ctrl+V. "In time" is the user's letting
+    // go within the wait, not a race of the looks against the clock: the wait is long enough for
+    // any machine (a loaded one runs the looks of a 60 ms wait that far apart).
+    queue.timings().modifierWaitMs = qvtest::kWaitMs;
     desk.HoldKeys({qv::kVkLControl, qv::kVkLMenu}, 2);
     desk.log.clear();
     EXPECT_EQ(Run(false), PasteOutcome::Pasted);
@@ -506,6 +524,7 @@ TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
     EXPECT_EQ(desk.Calls("HeldModifierKeys").size(), 3) << "looked until they were let go";
 
     // Still held when the wait is over: released first, so Ctrl+V stays Ctrl+V.
+    queue.timings().modifierWaitMs = 60;
     config.SetSendKey("1", "Enter");
     desk.HoldKeys({qv::kVkLMenu, qv::kVkRShift});
     desk.log.clear();
@@ -521,6 +540,9 @@ TEST_F(PasteFixture, HeldKeysAreWaitedForBeforeTheTargetIsActivated)
 {
     for (const int looks : {2, 0}) {
         SCOPED_TRACE(looks);
+        // Let go in time: within a wait that no machine's slowness uses up (the looks of a 60 ms
+        // wait can lie further apart than that on a loaded machine); held on: the short wait ends.
+        queue.timings().modifierWaitMs = looks > 0 ? qvtest::kWaitMs : 60;
         desk.SetForeground(chat);
         CaptureTargetWindow(kQueryBarCaption, desk);
         desk.SetForeground(main);
