@@ -42,7 +42,7 @@
 #include "maintenance/frm_import_progress.h"
 #include "platform/desktop.h"
 #include "ui/common/services.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "maintenance/excel_layout.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 class ExcelProgress;
 class QWidget;

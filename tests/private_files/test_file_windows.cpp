@@ -27,7 +27,7 @@
 #include "ui/browse/fake_views.h"
 #include "ui/browse/list_access.h"
 #include "ui/common/limited_edit.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/close_switch.h"
 
 #include "qstring_print.h"
 #include "db_settings.h"
