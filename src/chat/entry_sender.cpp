@@ -633,13 +633,6 @@ CopyOutcome EntrySender::CopyStoredFile(const QString& id, const QString& ext)
     return n ? Put(StoredFileContent(*n, QString(), ext, true, content), content) : CopyOutcome::Empty;
 }
 
-CopyOutcome EntrySender::CopyListStoredFile(const QString& key, const QString& title, const QString& ext)
-{
-    const std::optional<qint64> n = IdOf(key.trimmed());
-    ClipboardContent content;
-    return n ? Put(StoredFileContent(*n, title, ext.trimmed(), false, content), content) : CopyOutcome::Empty;
-}
-
 CopyOutcome EntrySender::FileContent(const QString& folder, const QString& name, ClipboardContent& out)
 {
     const QString f = folder.trimmed();
@@ -651,12 +644,6 @@ CopyOutcome EntrySender::FileContent(const QString& folder, const QString& name,
         return CopyOutcome::NotFound;
     out = ClipboardContent::Files({info.absoluteFilePath()});
     return CopyOutcome::Ready;
-}
-
-CopyOutcome EntrySender::ShellCopyFile(const QString& folder, const QString& name)
-{
-    ClipboardContent content;
-    return Put(FileContent(folder, name, content), content);
 }
 
 CopyOutcome EntrySender::FileViaShellContent(const QString& path, ClipboardContent& out)

@@ -133,15 +133,9 @@ public:
     CopyOutcome CopyItemPicture(const QString& key, bool asFile);
     // The stored document with this id as a file copy; ext "无" counts as none.
     CopyOutcome CopyStoredFile(const QString& id, const QString& ext);
-    // The same for a stored-file row of a list: key "F" id, the row's title and extension
-    // (the main window's lists and the quick-search bar's result list).
-    CopyOutcome CopyListStoredFile(const QString& key, const QString& title, const QString& ext);
     // The file at path as a file copy; pastes it (after waitMs) when paste. A missing file shows
     // "路径或文件名错误！" and pastes nothing.
     CopyOutcome CopyFileViaShell(const QString& path, bool paste, int waitMs = 0, std::function<void()> pasted = {});
-    // The file `name` in `folder` as a file copy, as the desktop's own Copy command leaves it.
-    // NotFound when there is no such file or folder (nothing is shown).
-    CopyOutcome ShellCopyFile(const QString& folder, const QString& name);
 
 private:
     // The content of a picture, a stored document or a file, read and prepared; put on the
