@@ -38,7 +38,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/services.h"
 #include "ui/common/wheel_filter.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_auto_hide.h"
 #include "ui/main/main_category_bars.h"

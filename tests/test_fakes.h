@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 namespace qvtest {
 

@@ -35,7 +35,7 @@
 #include "browse/pointer_rules.h"
 #include "browse/selection.h"
 #include "ui/common/header_hook.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_activation.h"
 #include "controls/kind_pictures.h"
 #include "ui/main/main_sending.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/run_state.h"
 #include "browse/selection.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_placement.h"
 
 QueryBarSizes QueryBarSizesFor(Settings::FontSize size)
 {

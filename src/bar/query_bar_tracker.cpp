@@ -11,7 +11,7 @@
 #include "bar/frm_query.h"
 #include "chat/paste_sequence.h"
 #include "main_logic/main_modes.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_activation.h"
 #include "ui/main/frm_main.h"
 
 QueryBarTracker::QueryBarTracker(const Services& services) : m_services(services) {}

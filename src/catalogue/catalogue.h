@@ -368,10 +368,8 @@ public:
     size_t rowsHeld() const { return m_held; }
     // The rows held that this table does not show (changed or deleted since their block was made).
     size_t rowsLeftOver() const { return m_held - m_size; }
-    // A table of these rows makes its blocks compact (one block of only its rows) when they hold
-    // more rows it does not show than a quarter of those they hold, or are more than this many.
+    // The most blocks a patched table keeps (Patched).
     static constexpr size_t kBlocksAtMost = 32;
-    bool wantsCompacting() const { return m_blocks.size() > kBlocksAtMost || rowsLeftOver() * 4 > m_held; }
     // The same rows copied into one block of their own. A search of this table answers it too
     // (ChangedSince: nothing changed).
     CatalogueRows compacted() const;
@@ -388,10 +386,12 @@ public:
     // `held` with rows put in place by id: `ids` ascending, each once; now[i] the row of ids[i], or
     // none where that row is gone. A row still there takes its place in the order of ids, a row
     // gone is left out. The rows of `held` are shared, not copied (the changed ones go into one new
-    // block), but when the result wants compacting, which it then is. With `compactLater`, the
-    // result is made compact only when it holds more rows it no longer shows than rows it shows:
-    // the caller has it compacted aside (the copy of a million rows is not waited for). Runs on any
-    // thread.
+    // block), but where the result would hold too much it is made compact: when the rows held that it
+    // does not show are more than a quarter of those held (with `compactLater`: more than the rows it
+    // shows, and the caller has it compacted aside, so the copy of a million rows is not waited for),
+    // its rows are copied into one block of their own; when it is in more than kBlocksAtMost blocks,
+    // the rows outside the largest block go into one new block, and the largest stays shared. Runs on
+    // any thread.
     static std::shared_ptr<const CatalogueRows> Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
                                                         const std::vector<std::optional<CatalogueEntry>>& now,
                                                         bool compactLater = false);

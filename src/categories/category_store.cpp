@@ -69,14 +69,6 @@ CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString&
             params};
 }
 
-QList<CategoryRow> ReadCategories(const CategoryTables& t, const CategoryStatement& statement)
-{
-    QList<CategoryRow> rows;
-    for (const QSqlRecord& r : QueryRows(t.db, statement.sql, statement.params))
-        rows << CategoryRow{r.value(0).toLongLong(), r.value(1).toString().trimmed()};
-    return rows;
-}
-
 bool CategoryNameTaken(const CategoryTables& t, const QString& name, std::optional<qint64> exceptId)
 {
     const Names n = Checked(t);
@@ -134,12 +126,6 @@ void RenameCategory(const CategoryTables& t, qint64 id, const QString& name, con
         values.append({QStringLiteral("username"), *userName});
     if (s.updateRow(n.category, id, values) == 0)
         throw DbError(kDbErrorNoRow, QStringLiteral("该分类已不存在（可能已被删除）"));
-}
-
-void DeleteCategory(const CategoryTables& t, qint64 id)
-{
-    const Names n = Checked(t);
-    ExecuteSql(t.db, QStringLiteral("delete from ") + n.category + QStringLiteral(" where id=?"), {id});
 }
 
 bool DeleteEmptyCategory(const CategoryTables& t, qint64 id)

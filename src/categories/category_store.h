@@ -68,13 +68,6 @@ struct CategoryKind {
     bool renameWritesUser = false;
 };
 
-// A row of a category list: the id and the trimmed name ("" for Null).
-struct CategoryRow {
-    qint64 id = 0;
-    QString name;
-    bool operator==(const CategoryRow&) const = default;
-};
-
 // A list statement with its bound values.
 using CategoryStatement = BoundStatement;
 
@@ -84,8 +77,6 @@ CategoryStatement CategoryListStatement(const CategoryTables& t, ListOrder order
 // The categories whose name contains `text` literally ("%" and "_" match themselves), same order.
 // An empty text lists every category.
 CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text, ListOrder order);
-// Runs such a statement.
-QList<CategoryRow> ReadCategories(const CategoryTables& t, const CategoryStatement& statement);
 
 // ---- checks and reads ----
 // Whether a category has exactly this name (as the name column compares), other than exceptId.
@@ -103,8 +94,6 @@ qint64 InsertCategory(const CategoryTables& t, const QString& name, const QStrin
 // kDbErrorNoRow when it is gone (nothing written).
 void RenameCategory(const CategoryTables& t, qint64 id, const QString& name,
                     const std::optional<QString>& userName = std::nullopt);
-// Deletes the category only (its records keep their typeid).
-void DeleteCategory(const CategoryTables& t, qint64 id);
 // Deletes the category when it holds no records, the count and the delete in one transaction, so
 // a record filed meanwhile keeps its category. False (nothing deleted) when it holds records.
 bool DeleteEmptyCategory(const CategoryTables& t, qint64 id);

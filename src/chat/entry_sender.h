@@ -16,24 +16,14 @@
 // A stored picture or document reaches its cache file chunk by chunk (cache_files.h), never whole
 // in memory.
 //
-// A text send reads its entry from the file when the pick is made (the lists hold no
-// descriptions, and a teammate may have changed or deleted the entry since the list was filled): an
-// entry that is no longer there pastes nothing, presses no key, is not counted, says so
-// (kEntryGoneMessage) and leaves the program's lists and tree. While another workstation holds the
-// file, the entry is read aside, waiting for the lock up to SendReadWaitMs() while the window
-// answers (busy cursor); a lock that outlasts the wait is reported once (kSendUnreachableMessage
-// and the error, which names the file) and nothing is pasted. A stored document or picture whose
-// row is gone is told the same way.
-//
-// Pictures, documents and hot keys are read the same way: while another workstation holds the
-// file, aside up to SendReadWaitMs(), and a lock past it is reported once (kSendUnreachableMessage).
-// A web address is read from the file as the text is (a changed address opens the new one; an
-// entry gone opens nothing, says so and leaves the lists and the tree).
-//
-// A send reads and prepares its content when the pick is made, but puts it on the clipboard only
-// inside its paste run, right before its keys (paste_sequence.h). A pick whose chat window has
-// closed meanwhile types nothing, is not counted, and says so (kChatWindowClosedMessage); so does
-// one whose chat window could not be made the active window (kChatWindowNotActivatedMessage).
+// A send reads everything it needs from the file once, when the pick is made (send_plan.h: the
+// entry gone, a lock past the wait, a Null picture or document), and then carries that plan out:
+// it puts its content on the clipboard only inside its paste run, right before its keys
+// (paste_sequence.h). A pick whose chat window has closed meanwhile types nothing, is not counted,
+// and says so (kChatWindowClosedMessage); so does one whose chat window could not be made the
+// active window (kChatWindowNotActivatedMessage). Hot keys are read the same way: while another
+// workstation holds the file, aside up to SendReadWaitMs(), and a lock past it is reported once
+// (kSendUnreachableMessage).
 #include <QString>
 #include <functional>
 
@@ -133,36 +123,16 @@ public:
     CopyOutcome CopyItemPicture(const QString& key, bool asFile);
     // The stored document with this id as a file copy; ext "无" counts as none.
     CopyOutcome CopyStoredFile(const QString& id, const QString& ext);
-    // The same for a stored-file row of a list: key "F" id, the row's title and extension
-    // (the main window's lists and the quick-search bar's result list).
-    CopyOutcome CopyListStoredFile(const QString& key, const QString& title, const QString& ext);
     // The file at path as a file copy; pastes it (after waitMs) when paste. A missing file shows
     // "路径或文件名错误！" and pastes nothing.
     CopyOutcome CopyFileViaShell(const QString& path, bool paste, int waitMs = 0, std::function<void()> pasted = {});
-    // The file `name` in `folder` as a file copy, as the desktop's own Copy command leaves it.
-    // NotFound when there is no such file or folder (nothing is shown).
-    CopyOutcome ShellCopyFile(const QString& folder, const QString& name);
 
 private:
-    // The content of a picture, a stored document or a file, read and prepared; put on the
-    // clipboard by the caller (at once for a copy, inside the paste run for a send).
-    // forSend: a send's read (it waits for another workstation's lock aside, up to SendReadWaitMs,
-    // and a document goes under its own name, StoredFileSendPath); otherwise a copy's.
-    CopyOutcome PictureContent(const QString& key, bool asFile, ClipboardContent& out, bool forSend = false);
-    CopyOutcome StoredFileContent(qint64 id, const QString& title, const QString& ext, bool titleFromRow,
-                                  ClipboardContent& out, bool forSend = false);
-    CopyOutcome FileContent(const QString& folder, const QString& name, ClipboardContent& out);
-    CopyOutcome FileViaShellContent(const QString& path, ClipboardContent& out);
+    // The content of a picture or a stored document for a copy, read and prepared; put on the
+    // clipboard by the caller.
+    CopyOutcome PictureContent(const QString& key, bool asFile, ClipboardContent& out);
+    CopyOutcome StoredFileContent(qint64 id, const QString& ext, ClipboardContent& out);
     CopyOutcome Put(CopyOutcome outcome, const ClipboardContent& content);
-    void Count(const PickPlan& plan, const QString& key);
-    // The entry is gone from its file: says so and takes it out of the lists and the tree.
-    void Gone(const QString& key, const PickPlan& plan);
-    // A tool ("L" key) that is gone from the private file, told as Gone; a read that fails is
-    // shown. True when the pick stops there.
-    bool ToolGone(const QString& key, const PickPlan& plan);
-    // The same for the entry a view window would show (a knowledge item, a phrase, a private item,
-    // a company affair or courier link of a list or the tree).
-    bool ViewedEntryGone(const QString& key, const PickPlan& plan);
     void Error(int number, const QString& description);
 
     qv::Desktop& m_desktop;

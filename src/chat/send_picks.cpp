@@ -9,14 +9,6 @@ QChar KindOf(const QString& key)
     return key.isEmpty() ? QChar() : key.at(0);
 }
 
-bool In(QChar c, const char* set)
-{
-    for (const char* p = set; *p; ++p)
-        if (c == QLatin1Char(*p))
-            return true;
-    return false;
-}
-
 PickPlan Plan(SendAction action, UseCounter counter, const QString& view = {})
 {
     PickPlan p;
@@ -34,7 +26,7 @@ PickPlan SendPicture(const PickInput& in, const QString& key, bool fromTree)
     const QChar kind = KindOf(key);
     if (kind == QLatin1Char('C') && !fromTree)
         return {};
-    if (In(kind, "KCWP"))
+    if (KeyKindIn(kind, "KCWP"))
         return Plan(SendAction::Picture, UseCounter::Picture);
     if (kind == QLatin1Char('L'))
         return Plan(SendAction::ToolFile, UseCounter::Picture);
@@ -45,12 +37,12 @@ PickPlan SendTreeNode(const PickInput& in, const QString& key)
 {
     const QChar kind = KindOf(key);
     PickPlan p = Plan(SendAction::None, UseCounter::Tree);
-    if (In(kind, "KC")) {
+    if (KeyKindIn(kind, "KC")) {
         if (in.sends)
             p.action = SendAction::Text;
         else
             p = Plan(SendAction::View, UseCounter::Tree, QStringLiteral("frmKnowledgeView"));
-    } else if (kind == QLatin1Char('T') && key.size() >= 3 && In(key.at(1), "34")) {
+    } else if (kind == QLatin1Char('T') && key.size() >= 3 && KeyKindIn(key.at(1), "34")) {
         const bool affair = key.at(1) == QLatin1Char('3');
         if (key.at(2) != QLatin1Char('0'))
             p.action = SendAction::WebAddress;
@@ -64,7 +56,7 @@ PickPlan SendTreeNode(const PickInput& in, const QString& key)
 PickPlan SendQueryItem(const PickInput& in, const QString& key)
 {
     const QChar kind = KindOf(key);
-    if (In(kind, "CE")) {
+    if (KeyKindIn(kind, "CE")) {
         if (in.rowFlag.trimmed() == QLatin1String("0"))
             return Plan(SendAction::View, UseCounter::Use,
                         kind == QLatin1Char('C') ? QStringLiteral("frmAffairsView") : QStringLiteral("frmExpressView"));
@@ -101,7 +93,7 @@ PickPlan Bar(const PickInput& in, const QString& key)
         return p;
     if (!in.enter && in.hit == PickHit::Icon) {
         p.counter = UseCounter::ResultPicture;
-        if (In(kind, "WP"))
+        if (KeyKindIn(kind, "WP"))
             p.action = SendAction::Picture;
         else if (kind == QLatin1Char('L'))
             p.action = SendAction::ToolFile;
@@ -206,7 +198,7 @@ std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& rawKe
     case UseCounter::Result:
         if (kind == QLatin1Char('W'))
             table = QStringLiteral("knowledge");
-        else if (counter == UseCounter::Use && In(kind, "CE"))
+        else if (counter == UseCounter::Use && KeyKindIn(kind, "CE"))
             table = QStringLiteral("type"), skip = 2;
         else if (kind == QLatin1Char('S'))
             table = QStringLiteral("simple");
@@ -218,14 +210,14 @@ std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& rawKe
             table = QStringLiteral("personal"), db = DbKind::Personal;
         break;
     case UseCounter::Tree:
-        if (In(kind, "KC"))
+        if (KeyKindIn(kind, "KC"))
             table = QStringLiteral("knowledge");
-        else if (kind == QLatin1Char('T') && key.size() >= 3 && In(key.at(1), "34"))
+        else if (kind == QLatin1Char('T') && key.size() >= 3 && KeyKindIn(key.at(1), "34"))
             table = QStringLiteral("type"), skip = 3;
         break;
     case UseCounter::Picture:
     case UseCounter::ResultPicture:
-        if (counter == UseCounter::Picture ? In(kind, "KCW") : kind == QLatin1Char('W'))
+        if (counter == UseCounter::Picture ? KeyKindIn(kind, "KCW") : kind == QLatin1Char('W'))
             table = QStringLiteral("knowledge");
         else if (kind == QLatin1Char('L'))
             table = QStringLiteral("tools"), db = DbKind::Personal;
@@ -235,21 +227,29 @@ std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& rawKe
     }
     if (table.isEmpty())
         return std::nullopt;
-    const QString id = key.mid(skip);
-    bool digits = !id.isEmpty();
-    for (QChar c : id)
-        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    if (!digits || !ok)
+    const std::optional<qint64> id = KeyId(key, skip);
+    if (!id)
         return std::nullopt;
-    return CounterTarget{table, n, db};
+    return CounterTarget{table, *id, db};
 }
 
-std::optional<OwnConnectionStatement> CounterStatement(UseCounter counter, const QString& key)
+bool KeyKindIn(QChar c, const char* set)
 {
-    const std::optional<CounterTarget> t = CounterFor(counter, key);
-    if (!t)
+    for (const char* p = set; *p; ++p)
+        if (c == QLatin1Char(*p))
+            return true;
+    return false;
+}
+
+std::optional<qint64> KeyId(const QString& key, qsizetype skip)
+{
+    const QString rest = key.mid(skip);
+    bool digits = !rest.isEmpty();
+    for (QChar c : rest)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    bool ok = false;
+    const qint64 id = rest.toLongLong(&ok);
+    if (!digits || !ok)
         return std::nullopt;
-    return IncrementStatement(t->db, t->table, QStringLiteral("usetime"), t->id);
+    return id;
 }

@@ -78,6 +78,12 @@ class PasteQueue;
 bool StartPickSend(PasteQueue& paste, const PickPlan& plan, const QString& key, quint32 stamp,
                    const std::function<void(std::function<void()> ended)>& start);
 
+// Whether `c` (a key's first letter) is one of the letters of `set`.
+bool KeyKindIn(QChar c, const char* set);
+// The id a key names after its first `skip` characters ("W12" -> 12, "C112" with skip 2 -> 12);
+// std::nullopt when the rest is not all digits of a whole number.
+std::optional<qint64> KeyId(const QString& key, qsizetype skip = 1);
+
 // The statement target of a use counter for a key: "update <table> set usetime=usetime+1 where
 // id=?" on `db`. Empty when the counter raises nothing for that key.
 struct CounterTarget {
@@ -87,8 +93,3 @@ struct CounterTarget {
     bool operator==(const CounterTarget&) const = default;
 };
 std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& key);
-
-// The counter's statement for a key ("update <table> set usetime=usetime+1 where id=?" with the id
-// bound) on the file its database has now, ready to run on a connection of its own off this
-// thread (RunOnOwnConnection); empty when the counter raises nothing for that key.
-std::optional<OwnConnectionStatement> CounterStatement(UseCounter counter, const QString& key);

@@ -298,12 +298,9 @@ void DbWatchOwnCommits(std::function<void()> recorded);
 // Open the database into a new session (an open failure reports and ends the program).
 [[nodiscard]] DbSession OpenSharedDb();
 [[nodiscard]] DbSession OpenPersonalDb();
-// Closes the session's connection if it is open; otherwise does nothing.
-void CloseDb(DbSession& session);
 
 // Open, execute one insert/update/delete statement, close. Returns the number of rows changed.
 int ExecuteSharedSql(const QString& sql, const QVariantList& params = {});
-int ExecutePersonalSql(const QString& sql, const QVariantList& params = {});
 int ExecuteSql(DbKind kind, const QString& sql, const QVariantList& params = {});
 
 // On an open session: the first column of the first row as text, "" for no row or Null.
@@ -313,10 +310,6 @@ QString ExecuteScalarText(DbSession& session, const QString& sql, const QVariant
 // 32-bit integer (DbError kDbErrorNoRow / kDbErrorNotNumber when there is none or it is not one).
 int32_t CountShared(const QString& sql, const QVariantList& params = {});
 int32_t CountPersonal(const QString& sql, const QVariantList& params = {});
-
-// Open the shared database, read the first column of the first row as text ("" for Null), close.
-// No row at all is an error (DbError kDbErrorNoRow).
-QString QueryStringShared(const QString& sql, const QVariantList& params = {});
 
 // Open, read all rows of a select statement, close. For filling lists and trees.
 QList<QSqlRecord> QueryRowsShared(const QString& sql, const QVariantList& params = {});

@@ -62,11 +62,6 @@ DbSession OpenPersonalDb()
     return DbSession(DbKind::Personal);
 }
 
-void CloseDb(DbSession& session)
-{
-    session.close();
-}
-
 int ExecuteSql(DbKind kind, const QString& sql, const QVariantList& params)
 {
     DbSession session(kind);
@@ -76,11 +71,6 @@ int ExecuteSql(DbKind kind, const QString& sql, const QVariantList& params)
 int ExecuteSharedSql(const QString& sql, const QVariantList& params)
 {
     return ExecuteSql(DbKind::Shared, sql, params);
-}
-
-int ExecutePersonalSql(const QString& sql, const QVariantList& params)
-{
-    return ExecuteSql(DbKind::Personal, sql, params);
 }
 
 QString ExecuteScalarText(DbSession& session, const QString& sql, const QVariantList& params)
@@ -96,15 +86,6 @@ int32_t CountShared(const QString& sql, const QVariantList& params)
 int32_t CountPersonal(const QString& sql, const QVariantList& params)
 {
     return ReadCount(DbKind::Personal, sql, params);
-}
-
-QString QueryStringShared(const QString& sql, const QVariantList& params)
-{
-    DbSession session(DbKind::Shared);
-    QSqlQuery q = session.exec(sql, params);
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, QStringLiteral("查询没有返回记录"), sql);
-    return q.value(0).isNull() ? QString("") : q.value(0).toString();
 }
 
 QList<QSqlRecord> QueryRows(DbKind kind, const QString& sql, const QVariantList& params)

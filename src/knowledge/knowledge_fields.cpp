@@ -20,7 +20,7 @@
 #include "ui/common/data_window.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/control_tweaks.h"
 
 namespace {
 

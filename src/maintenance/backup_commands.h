@@ -19,7 +19,7 @@
 
 #include "data/database.h"
 #include "ui/common/services.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 class FileChooser;
 

@@ -42,7 +42,7 @@
 #include "maintenance/frm_import_progress.h"
 #include "platform/desktop.h"
 #include "ui/common/services.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 namespace {
 
@@ -231,30 +231,25 @@ QString CellText(const QVariant& value, bool* cut)
 
 // The files the export reads and how long it waits for another workstation's lock, taken on the
 // thread that starts the export.
-struct ExportSources {
-    QString shared = DbPath(DbKind::Shared);
-    QString personal = DbPath(DbKind::Personal);
-    int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-};
 
 // A read-only connection of the export's own to one database file, made, used and closed on the
 // thread that runs the export (a Qt SQL connection belongs to the thread that opened it).
 class ExportConnection {
 public:
-    ExportConnection(DbKind kind, const ExportSources& sources) : m_kind(kind)
+    ExportConnection(DbKind kind, const ExcelExportFiles& files) : m_kind(kind)
     {
         static std::atomic<int> serial{0};
         m_name = QStringLiteral("qv_excel_export_%1").arg(++serial);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(kind == DbKind::Shared ? sources.shared : sources.personal);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(sources.busyMs));
+        db.setDatabaseName(kind == DbKind::Shared ? files.shared : files.personal);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(files.busyMs));
         if (!db.open()) {
             const DbError error = DbErrorOf(db.lastError());
             Release();
             throw error;
         }
         // The program's own wait: SQLite's sleeps grow and miss a writer's short free moments.
-        SetBusyWait(db, sources.busyMs);
+        SetBusyWait(db, files.busyMs);
     }
     ~ExportConnection() { Release(); }
     ExportConnection(const ExportConnection&) = delete;
@@ -507,10 +502,13 @@ struct ProgressRest {
 
 }  // namespace
 
-namespace {
+ExcelExportFiles::ExcelExportFiles()
+    : shared(DbPath(DbKind::Shared)), personal(DbPath(DbKind::Personal)), busyMs(CurrentDbBusyTimeouts().atWorkMs)
+{
+}
 
-ExcelExportResult ExportFrom(const ExportSources& sources, ExcelWorkbookKind kind, const QString& path,
-                             ListOrder order, ExcelProgress& progress, ExcelExportControl* control)
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                      ExcelProgress& progress, ExcelExportControl* control, const ExcelExportFiles& files)
 {
     ExcelExportResult result;
     ProgressRest rest{progress};
@@ -526,7 +524,7 @@ ExcelExportResult ExportFrom(const ExportSources& sources, ExcelWorkbookKind kin
             for (const ExcelSheetLayout& layout : ExcelWorkbookLayout(kind)) {
                 if (!db || db->kind() != layout.database) {
                     db.reset();
-                    db.emplace(layout.database, sources);
+                    db.emplace(layout.database, files);
                 }
                 WriteSheet(book, layout, order, *db, progress, result.cut, control);
             }
@@ -549,6 +547,8 @@ ExcelExportResult ExportFrom(const ExportSources& sources, ExcelWorkbookKind kin
         result.cut.clear();
     return result;
 }
+
+namespace {
 
 // The progress the export's thread reports, kept for the window's thread to show.
 class ProgressAcross : public ExcelProgress {
@@ -602,17 +602,11 @@ private:
 
 }  // namespace
 
-ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
-                                      ExcelProgress& progress, ExcelExportControl* control)
-{
-    return ExportFrom(ExportSources{}, kind, path, order, progress, control);
-}
-
 ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString& path, ListOrder order,
                                            ExcelProgress& progress, ExcelExportControl& control,
                                            const std::function<void(qint64)>& rowsShown)
 {
-    const ExportSources sources;
+    const ExcelExportFiles files;
     ProgressAcross across;
     qint64 rowsPassed = -1;
     auto pass = [&] {
@@ -629,7 +623,7 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
     // The user's input is handled meanwhile (the progress window's cancel). Should the program be
     // told to quit, the export is cancelled and waited for.
     const ExcelExportResult result =
-        WaitAside([&] { return ExportFrom(sources, kind, path, order, across, &control); },
+        WaitAside([&] { return ExportExcelWorkbook(kind, path, order, across, &control, files); },
                   AsideWait().LettingInput().Stopping([&control] { control.cancelled = true; }));
     pass();
     progress.HideProgress();

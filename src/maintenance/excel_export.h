@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "maintenance/excel_layout.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 class ExcelProgress;
 class QWidget;
@@ -51,13 +51,24 @@ struct ExcelExportControl {
     std::atomic<qint64> rows{0};
 };
 
-// Writes the workbook of `kind` to `path`, showing the sheet names and the progress on
-// `progress` (the bar is hidden again on every way out; the status is the caller's to restore).
-// With a control it counts its records there and ends, leaving no file, once it is cancelled.
-ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
-                                      ExcelProgress& progress, ExcelExportControl* control = nullptr);
+// The database files an export reads and how long it waits for another workstation's lock, as
+// they are named when it is made (on the window's thread: the export itself may run on another).
+struct ExcelExportFiles {
+    ExcelExportFiles();
+    QString shared;
+    QString personal;
+    int busyMs = 0;
+};
 
-// The same export on a thread of its own while this thread handles its events: `progress` and
+// Writes the workbook of `kind` to `path` on the calling thread, showing the sheet names and the
+// progress on `progress` (the bar is hidden again on every way out; the status is the caller's to
+// restore). With a control it counts its records there and ends, leaving no file, once it is
+// cancelled.
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                      ExcelProgress& progress, ExcelExportControl* control = nullptr,
+                                      const ExcelExportFiles& files = {});
+
+// That export on a thread of its own while this thread handles its events: `progress` and
 // `rowsShown` (the records of the current sheet written so far) are told on this thread, a few times a second.
 // Returns when the export has ended.
 ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString& path, ListOrder order,

@@ -18,7 +18,7 @@
 #include <QString>
 
 #include "maintenance/excel_read.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 class FileChooser;
 struct Services;

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "ui/common/services.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 class QWidget;
 

@@ -16,7 +16,7 @@
 #include "controls/dialog_frame.h"
 #include "data/backup.h"
 #include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/close_switch.h"
 
 namespace {
 

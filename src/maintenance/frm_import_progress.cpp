@@ -6,7 +6,8 @@
 #include "app/twips.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
-#include "ui/common/window_utils.h"
+#include "controls/dialog_frame.h"
+#include "ui/common/close_switch.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "browse/selection.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/common/window_utils.h"
 #include "ui/main/main_pictures.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_placement.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "ui/managers/manager_list.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/control_tweaks.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 #include "ui/main/jc_button.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "browse/tree_model.h"
 #include "db_settings.h"
 #include "scratch_disk.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QStringList Keys(const QList<ListRowData>& rows)
 
 int UseTime(const char* table, qint64 id)
 {
-    return QueryStringShared(QStringLiteral("select usetime from %1 where id=?").arg(table), {id}).toInt();
+    return qvtest::SharedText(QStringLiteral("select usetime from %1 where id=?").arg(table), {id}).toInt();
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
     EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "the logged rows put in place";
     CatalogueKeys(Tools());
     const int beforeTools = TheCatalogue().TableReads();
-    ExecutePersonalSql("update tools set pycode=?", {"x"});
+    ExecuteSql(DbKind::Personal, "update tools set pycode=?", {"x"});
     CatalogueKeys(Phrases());
     EXPECT_EQ(TheCatalogue().TableReads(), beforeTools) << "no search needed the tools";
     CatalogueKeys(Tools());

@@ -15,10 +15,6 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
-inline void PrintTo(const CategoryRow& r, std::ostream* os)
-{
-    *os << r.id << ":\"" << r.name.toStdString() << '"';
-}
 
 namespace {
 
@@ -88,19 +84,15 @@ TEST_F(CategoryStoreTest, ListsInTheSortOrderAndSearchesTheTextLiterally)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.sort) + " " + (c.text ? c.text : "(all)"));
             qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
-            const QList<CategoryRow> rows =
-                ReadCategories(t, c.text ? CategoryQueryStatement(t, QString::fromUtf8(c.text), qvtest::DbOrder())
-                                         : CategoryListStatement(t, qvtest::DbOrder()));
+            const CategoryStatement statement = c.text
+                                                    ? CategoryQueryStatement(t, QString::fromUtf8(c.text), qvtest::DbOrder())
+                                                    : CategoryListStatement(t, qvtest::DbOrder());
             QList<qint64> ids;
-            for (const CategoryRow& r : rows)
-                ids << r.id;
+            for (const QSqlRecord& r : QueryRows(t.db, statement.sql, statement.params))
+                ids << r.value(0).toLongLong();
             EXPECT_EQ(ids, c.ids);
         }
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        const QList<CategoryRow> all = ReadCategories(t, CategoryListStatement(t, qvtest::DbOrder()));
-        ASSERT_EQ(all.size(), 5);
-        EXPECT_EQ(all[0], (CategoryRow{pct, "100% 满意"}));  // trimmed
-        EXPECT_EQ(all[3], (CategoryRow{null, ""}));
     }
 }
 
@@ -146,7 +138,7 @@ TEST_F(CategoryStoreTest, InsertRenameAndLoadName)
         EXPECT_EQ(LoadCategoryName(t, id), "两边空");
 
         // A category another workstation deleted: nothing is written, the caller hears of it.
-        DeleteCategory(t, id);
+        DbSession(t.db).exec("delete from " + t.categoryTable + " where id=?", {id});
         for (const auto& step : {std::function<void()>([&] { RenameCategory(t, id, "x"); }),
                                  std::function<void()>([&] { LoadCategoryName(t, id); })}) {
             try {
@@ -160,7 +152,7 @@ TEST_F(CategoryStoreTest, InsertRenameAndLoadName)
     }
 }
 
-TEST_F(CategoryStoreTest, DeletesTheCategoryAloneOrWithItsRecordsOnly)
+TEST_F(CategoryStoreTest, DeletesTheCategoryWithItsRecordsOnly)
 {
     for (const CategoryTables& t : kKinds) {
         SCOPED_TRACE(t.categoryTable.toStdString());
@@ -173,11 +165,6 @@ TEST_F(CategoryStoreTest, DeletesTheCategoryAloneOrWithItsRecordsOnly)
         EXPECT_EQ(QueryRows(t.db, "select id from " + t.recordTable).size(), 1);
         EXPECT_EQ(CategoryRecordIds(t, b), QList<qint64>{b1});
         EXPECT_EQ(Rows(t, t.categoryTable), 1);
-
-        // Alone: the records stay, naming a category that is gone.
-        DeleteCategory(t, b);
-        EXPECT_EQ(Rows(t, t.categoryTable), 0);
-        EXPECT_EQ(CountCategoryRecords(t, b), 1);
     }
 }
 

@@ -773,10 +773,8 @@ TEST_F(SenderTest, CopiesNeverPaste)
     EXPECT_EQ(desktop.clipboardKind, "image");
     EXPECT_EQ(sender.CopyStoredFile(QString::number(doc), "无"), CopyOutcome::Ready);
     EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file("file/report")});
-    EXPECT_EQ(sender.CopyListStoredFile(QString("F%1").arg(doc), "report.final", "docx"), CopyOutcome::Ready);
     EXPECT_EQ(sender.CopyStoredFile(QString::number(emptyDoc), "txt"), CopyOutcome::Empty);
     EXPECT_EQ(sender.CopyFileViaShell("/no/such", false), CopyOutcome::NotFound);
-    EXPECT_EQ(sender.ShellCopyFile("/bin/", "true"), CopyOutcome::Ready);
     EXPECT_FALSE(Pasted());
 }
 

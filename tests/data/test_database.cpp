@@ -41,6 +41,7 @@
 #include "scratch_disk.h"
 #include "test_support.h"
 #include "ui/common/combo_database.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -489,7 +490,7 @@ TEST_F(DatabaseTest, TheStartChecksAFileBeforeItChangesIt)
             EXPECT_TRUE(systemMessages.isEmpty()) << systemMessages.join("\n").toStdString();
             EXPECT_EQ(CountShared("select count(0) from simple"), c.simpleRows);
             // From now on the file keeps a rollback journal: no log is left beside it.
-            EXPECT_EQ(QueryStringShared("PRAGMA journal_mode"), "delete");
+            EXPECT_EQ(qvtest::SharedText("PRAGMA journal_mode"), "delete");
             EXPECT_FALSE(QFile::exists(wal));
             EXPECT_FALSE(QFile::exists(journal));
         }
@@ -802,7 +803,7 @@ TEST_F(DatabaseTest, NamesCompareWithoutLetterCase)
     InsertRowShared("Users", {{"username", "Admin"}, {"grade", 1}});
     EXPECT_EQ(CountShared("select count(0) from type where name=? and itemid=?", {"EXPRESS", 4}), 1);
     EXPECT_EQ(CountPersonal("select count(0) from toolstype where name=?", {"notepad"}), 1);
-    EXPECT_EQ(QueryStringShared("select grade from users where username=?", {"admin"}), "1");
+    EXPECT_EQ(qvtest::SharedText("select grade from users where username=?", {"admin"}), "1");
     // Table and column names are case-blind as well.
     EXPECT_EQ(CountPersonal("select count(0) from Toolstype where Name=?", {"NOTEPAD"}), 1);
 }
@@ -819,9 +820,9 @@ TEST_F(DatabaseTest, IdsComeFromTheInsertAndAreNeverReused)
     const qint64 c = session.insertRow("knowledge", {{"name", "丙"}});
     EXPECT_GT(c, b);
     EXPECT_GT(b, a);
-    CloseDb(session);
+    session.close();
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
-    CloseDb(session);  // closing twice does nothing
+    session.close();  // closing twice does nothing
 
     // Deleting every row does not bring the numbers back either.
     ExecuteSharedSql("delete from knowledge");
@@ -858,7 +859,7 @@ TEST_F(DatabaseTest, NewRowsStartWithZeroCountersAndPositions)
     // The use counter counts from there.
     const qint64 id = InsertRowShared("simple", {{"name", "用"}});
     ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {id});
-    EXPECT_EQ(QueryStringShared("select usetime from simple where id=?", {id}), "1");
+    EXPECT_EQ(qvtest::SharedText("select usetime from simple where id=?", {id}), "1");
 }
 
 TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
@@ -872,7 +873,7 @@ TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
         {"syntax", [] { ExecuteSharedSql("select from where"); }, 1},
         {"missing table", [] { CountShared("select count(0) from nosuch"); }, 1},
         {"missing parameter", [] { ExecuteSharedSql("delete from simple where id=?"); }, 1},
-        {"no row", [] { QueryStringShared("select name from item where id=?", {99}); }, kDbErrorNoRow},
+        {"no row", [] { CountShared("select id from item where id=?", {99}); }, kDbErrorNoRow},
         {"not a number", [] { CountShared("select 'abc'"); }, kDbErrorNotNumber},
         {"bad table",
          [] {

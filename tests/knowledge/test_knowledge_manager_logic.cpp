@@ -25,6 +25,7 @@
 #include "ui/browse/fake_views.h"
 #include "orphan_rows.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(KnowledgeManagerLogicTest, ChecksRefuseInOrderOnTheTrimmedTextAndBindTheT
         EXPECT_EQ(saved.check.ok ? QString() : saved.check.message, c.message);
         if (c.message.isEmpty()) {
             ASSERT_TRUE(saved.written());
-            EXPECT_EQ(QueryStringShared("select name from knowledge where id=?", {saved.id}), c.form.title.trimmed());
+            EXPECT_EQ(qvtest::SharedText("select name from knowledge where id=?", {saved.id}), c.form.title.trimmed());
             EXPECT_EQ(list.rows.last().key, QString::number(saved.id));
         } else {
             EXPECT_EQ(Names(), before);
@@ -209,7 +210,7 @@ TEST_F(KnowledgeManagerLogicTest, AddAfterAChangeThatKeptThePictureTakesItFromTh
     ASSERT_TRUE(added.written());
     EXPECT_TRUE(added.hasPicture);
     EXPECT_EQ(StoredPicture(added.id), jpg);
-    EXPECT_EQ(QueryStringShared("select extname from knowledge where id=?", {added.id}), "jpg");
+    EXPECT_EQ(qvtest::SharedText("select extname from knowledge where id=?", {added.id}), "jpg");
     EXPECT_EQ(list.rows.last().icon, kKnowledgePictureIcon);
 
     // After "清除" the new item has none.

@@ -18,6 +18,7 @@
 #include "qstring_print.h"
 #include "db_settings.h"
 #include "orphan_rows.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(SortDbTest, TheTreeListsItemsCategoriesAndGroupsInOrder)
 // A failing statement reports by DbError and leaves no database open; what was read stays.
 TEST_F(SortDbTest, ErrorsCloseTheDatabase)
 {
-    ExecutePersonalSql("drop table personaltype");
+    ExecuteSql(DbKind::Personal, "drop table personaltype");
     QList<SortTreeNode> nodes;
     EXPECT_THROW(LoadSortTreeNodes(nodes, qvtest::DbOrder()), DbError);
     ASSERT_FALSE(nodes.isEmpty());
@@ -319,8 +320,8 @@ TEST_F(SortDbTest, RenumberingPutsId2BeforeId10)
     OrderSortRows(rows, SortColumn::Id, true);
     RenumberSortRows(rows);
     EXPECT_EQ(SaveSortNumbers(scope.key, rows).written, 10);
-    EXPECT_EQ(QueryStringShared("select serialnum from simple where id=2"), "2");
-    EXPECT_EQ(QueryStringShared("select serialnum from simple where id=10"), "10");
+    EXPECT_EQ(qvtest::SharedText("select serialnum from simple where id=2"), "2");
+    EXPECT_EQ(qvtest::SharedText("select serialnum from simple where id=10"), "10");
 }
 
 // Any cell that is no number is named by its row before anything is written.
@@ -403,7 +404,7 @@ TEST_F(SortDbTest, ASaveWritesOnlyTheRowsWhoseNumberChanged)
         EXPECT_EQ(result.written, c.written);
         EXPECT_EQ(logged() - before, c.written);
         for (const int row : c.changed)
-            EXPECT_EQ(QueryStringShared("select serialnum from simple where id=?", {rows[row].id}), rows[row].number);
+            EXPECT_EQ(qvtest::SharedText("select serialnum from simple where id=?", {rows[row].id}), rows[row].number);
     }
 }
 

@@ -31,6 +31,7 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST_F(CustomSortWindowTest, ASaveWritesTheChangedRowsAsideWhileTheWindowAnswers
     EXPECT_EQ(parts.load(), 1);
     EXPECT_TRUE(handledDuringSave) << "the window's thread stood still while the numbers were written";
     EXPECT_EQ(logged() - before, 1);
-    EXPECT_EQ(QueryStringShared("select bigserialnum from knowledge where id=?", {ids[3]}), "77");
+    EXPECT_EQ(qvtest::SharedText("select bigserialnum from knowledge where id=?", {ids[3]}), "77");
     Click(f.btnSave());
     EXPECT_EQ(parts.load(), 1);
     qvsort::g_sortSavePartEnded = {};

@@ -328,7 +328,7 @@ TEST_F(ExcelExportTest, PrivateWorkbookHoldsTheTwoPrivateSheets)
 TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
 {
     RecordingProgress progress;
-    ExecutePersonalSql("drop view v_personal");  // the last sheet's statement fails
+    ExecuteSql(DbKind::Personal, "drop view v_personal");  // the last sheet's statement fails
     const QString path = out_dir.filePath("full.xlsx");
     const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress);
     EXPECT_FALSE(r.ok());

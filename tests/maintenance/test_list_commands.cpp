@@ -12,6 +12,7 @@
 #include "maintenance/menu_command_fakes.h"
 #include "browse/entry_keys.h"
 #include "ui/common/recorded_message_boxes.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ TEST_F(ListCommandsTest, FailingStatementLeavesDatabaseAndViewsAsTheyWere)
                           "delete on file"})
         ExecuteSharedSql(QStringLiteral("create trigger \"refuse %1\" before %1 begin select raise(abort,'refused'); end")
                              .arg(t));
-    ExecutePersonalSql("create trigger refuse before delete on tools begin select raise(abort,'refused'); end");
+    ExecuteSql(DbKind::Personal, "create trigger refuse before delete on tools begin select raise(abort,'refused'); end");
     const EntryCommand cases[] = {
         {"mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own},
         {"mnuRightQueryDel", "txtLvid", "k1", kRowKey, OpenFrom::Query},
@@ -395,7 +396,7 @@ TEST_F(ListCommandsTest, AnEntryDeletedElsewhereIsSaidGone)
         SCOPED_TRACE(std::string(c.item) + " " + c.entity);
         const Entity& e = Of(c.entity);
         const QString sql = QStringLiteral("delete from %1 where name=?").arg(e.table);
-        ASSERT_EQ(e.db == DbKind::Shared ? ExecuteSharedSql(sql, {e.name}) : ExecutePersonalSql(sql, {e.name}), 1);
+        ASSERT_EQ(ExecuteSql(e.db, sql, {e.name}), 1);
         SetField(sel, f.barFields, c.field, c.key == kRowKey ? e.row : e.nodes.at(c.key - 1));
         sel.g_PanelItemOpenFrom = c.source;
         boxes.answer("yes");
@@ -421,7 +422,7 @@ TEST_F(ListCommandsTest, SendCommonWritesTheFlagThenAddsTheNodeOnce)
     sel.txtTag = " 说明 ";
 
     ASSERT_TRUE(Run("mnuRightSendCommon"));
-    EXPECT_EQ(QueryStringShared("select commonflag from knowledge where name='k2'"), "1");
+    EXPECT_EQ(qvtest::SharedText("select commonflag from knowledge where name='k2'"), "1");
     EXPECT_EQ(TreeLines(tree).last(), QStringLiteral("I1/%1 k2 8 说明").arg(common));
     EXPECT_EQ(tree.madeVisible, QStringList{common});
 

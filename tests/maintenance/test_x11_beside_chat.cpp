@@ -30,7 +30,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_sending.h"

@@ -19,6 +19,7 @@
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(CustomSortX11, OpenedFromTheManageMenuNumbersAndSavesABigCategory)
     ASSERT_NO_FATAL_FAILURE(ThroughMenu([this](frmCustomSort* f) { Work(f); }));
     EXPECT_TRUE(worked);
     for (int i = 0; i < items.size(); ++i)
-        EXPECT_EQ(QueryStringShared("select bigserialnum from knowledge where id=?", {items[i]}), QString::number(i + 1));
+        EXPECT_EQ(qvtest::SharedText("select bigserialnum from knowledge where id=?", {items[i]}), QString::number(i + 1));
 }
 
 void CustomSortX11::Work(frmCustomSort* f)
@@ -146,7 +147,7 @@ QStringList CustomSortX11::CommonNumbers() const
 {
     QStringList out;
     for (const qint64 id : common)
-        out << QueryStringShared("select commonserialnum from knowledge where id=?", {id});
+        out << qvtest::SharedText("select commonserialnum from knowledge where id=?", {id});
     return out;
 }
 

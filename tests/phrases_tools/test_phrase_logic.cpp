@@ -15,6 +15,7 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(PhraseLogicTest, InsertsWriteTheTrimmedBoundPhraseWithTheUserAndAddItToTh
         const PhraseSave saved = SavePhrase(c.writer, d.Form(c.text), 0, d.pinyin, &d.list, &d.views);
         ASSERT_TRUE(saved.written()) << saved.check.message.toStdString();
         const QString id = QString::number(saved.id);
-        EXPECT_EQ(QueryStringShared("select max(id) from simple"), id);
+        EXPECT_EQ(qvtest::SharedText("select max(id) from simple"), id);
         const QList<QSqlRecord> rows =
             QueryRowsShared("select name,pycode,typeid,username from simple where id=?", {saved.id});
         ASSERT_EQ(rows.size(), 1);

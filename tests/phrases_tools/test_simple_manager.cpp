@@ -22,6 +22,7 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(SimpleManagerTest, AnAddPlacesTheRowBySortInTheListAndThePhraseList)
         w->fields().txtContent()->setPlainText(QStringLiteral("  Sort %1 ").arg(c.sort));
         Click("btnSimpleAdd");
         ASSERT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
-        const QString id = QueryStringShared("select max(id) from simple");
+        const QString id = qvtest::SharedText("select max(id) from simple");
         const QString row = id + "|Sort " + c.sort + "|问候";
         EXPECT_EQ(c.first ? Rows().first() : Rows().last(), row);
         EXPECT_EQ(Caption(), "查询-" + QString::number(rowsBefore + 1));
@@ -198,7 +199,7 @@ TEST_F(SimpleManagerTest, ACategoryChosenDuringALockIsStoredWithItsId)
     w->fields().txtContent()->setPlainText("锁后");
     Click("btnSimpleAdd");
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
-    EXPECT_EQ(QueryStringShared("select typeid from simple where name=?", {"锁后"}), QString::number(greetings));
+    EXPECT_EQ(qvtest::SharedText("select typeid from simple where name=?", {"锁后"}), QString::number(greetings));
 }
 
 TEST_F(SimpleManagerTest, AChangeRewritesTheLoadedRowEverywhereAndReportsIt)
@@ -215,7 +216,7 @@ TEST_F(SimpleManagerTest, AChangeRewritesTheLoadedRowEverywhereAndReportsIt)
     EXPECT_EQ(Keys(lvSimple), S(hello) + ":Hello " + S(bye) + ":Goodbye 数量：2");
     EXPECT_EQ(Keys(lvQuery), S(bye) + ":Goodbye 数量：1");
     EXPECT_EQ(Keys(barList), S(bye) + ":Goodbye");
-    EXPECT_EQ(QueryStringShared("select name from simple where id=?", {bye}), "Goodbye");
+    EXPECT_EQ(qvtest::SharedText("select name from simple where id=?", {bye}), "Goodbye");
     // The phrase stays in the edit area as typed; nothing is loaded any more.
     EXPECT_EQ(Content(), " Goodbye ");
     EXPECT_EQ(w->LoadedId(), 0);

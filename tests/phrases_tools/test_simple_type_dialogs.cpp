@@ -15,6 +15,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(SimpleTypeDialogsTest, EditRenamesTheCategoryOfTheIdBox)
             w->txtName()->setText(c.typed);
         emit w->btnConfirm()->Click();
         const qint64 id = c.idBox.trimmed().toLongLong();
-        EXPECT_EQ(QueryStringShared("select name from simpletype where id=?", {id}), c.stored);
+        EXPECT_EQ(qvtest::SharedText("select name from simpletype where id=?", {id}), c.stored);
         EXPECT_EQ(ts.messages.messages, c.messages);
         EXPECT_EQ(ts.dataHost.rebuilt, (Rebuilt{{CategoryBar::Simple, 0}}));
         EXPECT_FALSE(w->IsLoaded());

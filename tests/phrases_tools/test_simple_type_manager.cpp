@@ -19,6 +19,7 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(SimpleTypeManagerTest, AddDropsTheChoiceFirstAndPlacesTheRowBySort)
         if (c.message.isEmpty()) {
             EXPECT_TRUE(ts.messages.messages.isEmpty());
             EXPECT_EQ(Stored().size(), 3);
-            EXPECT_EQ(QueryStringShared("select username from simpletype where name=?", {c.typed.trimmed()}), "tester");
+            EXPECT_EQ(qvtest::SharedText("select username from simpletype where name=?", {c.typed.trimmed()}), "tester");
             EXPECT_EQ(ts.dataHost.rebuilt, (Rebuilt{{CategoryBar::Simple, 0}}));
             EXPECT_EQ(w->txtName()->text(), "");
             EXPECT_EQ(Focused(*w), "txtName");
@@ -260,7 +261,7 @@ TEST_F(SimpleTypeManagerTest, RenameChecksThenRenamesTheRowOfTheChosenCategory)
         emit w->btnEdit()->Click();
         const bool renamed = c.messages == QStringList{"编辑成功!"};
         EXPECT_EQ(ts.messages.messages, c.messages);
-        EXPECT_EQ(QueryStringShared("select name from simpletype where id=?", {part}), c.stored);
+        EXPECT_EQ(qvtest::SharedText("select name from simpletype where id=?", {part}), c.stored);
         EXPECT_EQ(Listed(*w), c.listed);
         EXPECT_EQ(ts.dataHost.rebuilt, (renamed ? Rebuilt{{CategoryBar::Simple, 0}} : Rebuilt{}));
         EXPECT_EQ(HasChoice(*w), !renamed);

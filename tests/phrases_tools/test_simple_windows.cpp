@@ -20,6 +20,7 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ TEST_F(SimpleWindowsTest, NewEndsByThePromptAndAfterAddSettings)
         EXPECT_EQ(ts.messages.messages, c.messages);
         EXPECT_EQ(w->isVisible(), !c.closes);
         ASSERT_GT(w->InsertedId(), 0);
-        EXPECT_EQ(QueryStringShared("select name from simple where id=?", {w->InsertedId()}), text);
-        EXPECT_EQ(QueryStringShared("select username from simple where id=?", {w->InsertedId()}), "tester");
+        EXPECT_EQ(qvtest::SharedText("select name from simple where id=?", {w->InsertedId()}), text);
+        EXPECT_EQ(qvtest::SharedText("select username from simple where id=?", {w->InsertedId()}), "tester");
         EXPECT_EQ(lvSimple.rows.at(lvSimple.rowCount() - 2).key, S(w->InsertedId()));
         if (!c.closes) {
             // Emptied for the next phrase, the category kept.
@@ -225,8 +226,8 @@ TEST_F(SimpleWindowsTest, EditSavesTheRowPatchesTheListsAndEndsByThePrompt)
         Confirm(*w);
         EXPECT_EQ(ts.messages.messages, QString(prompt) == "0" ? QStringList{"编辑成功!"} : QStringList{});
         EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(QueryStringShared("select name from simple where id=?", {hello}), text);
-        EXPECT_EQ(QueryStringShared("select typeid from simple where id=?", {hello}), QString::number(partings));
+        EXPECT_EQ(qvtest::SharedText("select name from simple where id=?", {hello}), text);
+        EXPECT_EQ(qvtest::SharedText("select typeid from simple where id=?", {hello}), QString::number(partings));
         EXPECT_EQ(Titles(lvSimple), text + ",Bye,数量：2");
         EXPECT_EQ(Titles(lvQuery), text + ",数量：1");
         EXPECT_EQ(Titles(barList), text);
@@ -278,7 +279,7 @@ TEST_F(SimpleWindowsTest, EditFromTheBarIsTheBarWindowWithValueFour)
     EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar.isEnabled());
-    EXPECT_EQ(QueryStringShared("select name from simple where id=?", {hello}), "Hello");
+    EXPECT_EQ(qvtest::SharedText("select name from simple where id=?", {hello}), "Hello");
 }
 
 }  // namespace

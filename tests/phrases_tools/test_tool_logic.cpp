@@ -226,7 +226,7 @@ TEST_F(ToolLogicTest, ChangesWriteTheWorkingRowOnlyAndPatchItInEveryList)
 
 TEST_F(ToolLogicTest, AChangeOfARowDeletedMeanwhileIsAnErrorAndPatchesNothing)
 {
-    ExecutePersonalSql("delete from tools where id=?", {sheet});
+    ExecuteSql(DbKind::Personal, "delete from tools where id=?", {sheet});
     const QStringList toolsBefore = Lines(tools), barBefore = Lines(bar);
     own.rows = {{sheet, "Sheet", "/home/a/s.xlsx", "", 1, "办公"}};
     try {

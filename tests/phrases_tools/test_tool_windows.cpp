@@ -208,7 +208,7 @@ TEST_F(ToolWindowsTest, ASaveIntoACategoryDeletedMeanwhileStoresNothingAndReadsT
     w->fields().txtPath()->setPlainText("/opt/new/run");
     w->fields().cbType()->setCurrentIndex(2);
     ASSERT_EQ(w->fields().cbType()->currentText(), "网络");
-    ExecutePersonalSql("delete from toolstype where id=?", {net});
+    ExecuteSql(DbKind::Personal, "delete from toolstype where id=?", {net});
     emit w->findChild<XPCmdButton*>("btnToolsAdd")->Click();
     ASSERT_EQ(ts.messages.messages.size(), 1);
     // The sentence alone: no error number, no label.
@@ -312,7 +312,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
 
 TEST_F(ToolWindowsTest, EditOfAToolWhoseCategoryIsGoneAsksForOneWithoutAnError)
 {
-    ExecutePersonalSql("delete from toolstype where id=?", {net});
+    ExecuteSql(DbKind::Personal, "delete from toolstype where id=?", {net});
     ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Query;
     ts.dataHost.selection.txtLvid = Key(sheet);
     auto w = Open<frmToolsEdit>();
@@ -339,7 +339,7 @@ TEST_F(ToolWindowsTest, ViewCopiesTheTextOrTheFileAndOpensTheFolderWithoutStarti
     QDir().mkpath(folder.file("soft"));
     const QString file = folder.file("soft/setup.sh");
     QFile(file).open(QIODevice::WriteOnly);
-    ExecutePersonalSql("update tools set path=?, tooldesc='' where id=?", {" " + file + " ", editor});
+    ExecuteSql(DbKind::Personal, "update tools set path=?, tooldesc='' where id=?", {" " + file + " ", editor});
     ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvToolid = Key(editor);
     auto w = Open<frmToolsView>();

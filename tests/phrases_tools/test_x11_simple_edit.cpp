@@ -16,6 +16,7 @@
 #include "browse/main_views.h"
 #include "ui/common/limited_edit.h"
 #include "x11_program_fixture.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(SimpleEditX11, FromTheBarItSitsAboveWithMainAndBarDisabledUntilItCloses)
     ASSERT_TRUE(ClickAt(edit->btnConfirm()));
     QV_WAIT_FOR(!edit->isVisible(), "the window closed by 确定");
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
-    EXPECT_EQ(QueryStringShared("select name from simple where id=?", {phrase}), "Hello there");
+    EXPECT_EQ(qvtest::SharedText("select name from simple where id=?", {phrase}), "Hello there");
     EXPECT_EQ(BarRow(), "Hello there");
     EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());

@@ -27,10 +27,11 @@
 #include "ui/browse/fake_views.h"
 #include "ui/browse/list_access.h"
 #include "ui/common/limited_edit.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/close_switch.h"
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(FileWindowsTest, NewSavesTheDocumentAndStaysReadyForTheNextWithItsCategor
     f.txtDesc()->setPlainText(" about ");
     emit f.btnConfirm()->Click();
     EXPECT_EQ(ts.messages.messages, QStringList{"新增成功!"});
-    const qint64 id = QueryStringShared("select max(id) from file").toLongLong();
+    const qint64 id = qvtest::SharedText("select max(id) from file").toLongLong();
     EXPECT_EQ(Stored(id), "it's|" + bytes.toHex().toUpper() + "|pdf|about|" + QString::number(offer) + "|tester");
     EXPECT_EQ(GetStoredFileShared("file", id).value_or(""), bytes);
     EXPECT_EQ(file.texts(), (QStringList{Key(plain), Key(sheet), Key(id), "数量：3"}));

@@ -66,8 +66,8 @@ protected:
         g_MaxPicMB = 1;
         EnsureDatabases();
         // A case run again starts from empty tables and no cached copies.
-        ExecutePersonalSql("delete from personal");
-        ExecutePersonalSql("delete from personaltype");
+        ExecuteSql(DbKind::Personal, "delete from personal");
+        ExecuteSql(DbKind::Personal, "delete from personaltype");
         QDir(folder.file("ppic")).removeRecursively();
         QFile::remove(folder.file("ppic"));
         work = InsertRowPersonal("personaltype", {{"name", "工作"}, {"serialnum", 1}});
@@ -245,7 +245,7 @@ TEST_F(PersonalLogicTest, AChangeOfAVanishedRowOrAnUnreadablePictureWritesAndPat
         std::function<void(PendingPicture&)> step;
     };
     const QList<Case> cases = {
-        {"row deleted meanwhile", [&](PendingPicture&) { ExecutePersonalSql("delete from personal where id=?", {withPic}); }},
+        {"row deleted meanwhile", [&](PendingPicture&) { ExecuteSql(DbKind::Personal, "delete from personal where id=?", {withPic}); }},
         {"chosen picture without a dot", [&](PendingPicture& p) { p.Choose(WriteFile("nodot", png)); }},
         {"chosen picture gone", [&](PendingPicture& p) { p.Choose(folder.file("missing.png")); }},
     };

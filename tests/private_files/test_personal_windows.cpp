@@ -188,7 +188,7 @@ TEST_F(PersonalWindowsTest, EditRefusalsAndErrorsWriteNothingAndLeaveTheButtonsO
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{"请输入标题!"});
     w->fields().txtCaption()->setText("Renamed");
-    ExecutePersonalSql("delete from personal where id=?", {withPic});
+    ExecuteSql(DbKind::Personal, "delete from personal where id=?", {withPic});
     ts.messages.messages.clear();
     w->ConfirmClick();
     ASSERT_EQ(ts.messages.messages.size(), 1);

@@ -181,7 +181,7 @@ TEST_P(PrivateFileCategoriesTest, RenamingACategoryThatIsGoneIsAnError)
     Choose(*w, second);
     const QString del = QStringLiteral("delete from %1 where id=?").arg(p.categoryTable);
     if (p.db == DbKind::Personal)
-        ExecutePersonalSql(del, {second});
+        ExecuteSql(DbKind::Personal, del, {second});
     else
         ExecuteSharedSql(del, {second});
     w->txtName()->setText("外部");

@@ -39,7 +39,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/common/picture_area.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 namespace {
 

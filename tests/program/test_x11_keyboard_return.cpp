@@ -31,7 +31,7 @@
 #include "test_wait.h"
 #include "ui/browse/knowledge_tree.h"
 #include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 #include "ui/main/jc_button.h"
 #include "maintenance/x11_menu_steps.h"
 

@@ -21,6 +21,7 @@
 #include "test_support.h"
 
 #include "qstring_print.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ protected:
     }
     static QString StoredPassword(const QString& name)
     {
-        return QueryStringShared("select userpw from Users where username=?", {name});
+        return qvtest::SharedText("select userpw from Users where username=?", {name});
     }
     static int Grade(const QString& name)
     {
-        return QueryStringShared("select grade from Users where username=?", {name}).toInt();
+        return qvtest::SharedText("select grade from Users where username=?", {name}).toInt();
     }
     static int Admins() { return CountShared("select count(0) from Users where grade=1"); }
     qvtest::TempProgramFolder folder;

@@ -29,7 +29,7 @@
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_activation.h"
 
 void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)
 {

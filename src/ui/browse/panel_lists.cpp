@@ -18,7 +18,7 @@
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 #include "browse/menu_states.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_activation.h"
 #include "browse/query_list.h"
 
 namespace {

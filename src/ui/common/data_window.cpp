@@ -28,7 +28,11 @@
 #include "browse/selection.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
+#include "controls/dialog_frame.h"
+#include "ui/common/close_switch.h"
+#include "ui/common/control_tweaks.h"
+#include "ui/common/window_activation.h"
+#include "ui/common/window_placement.h"
 
 namespace {
 

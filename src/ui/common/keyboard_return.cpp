@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "app/qt_edge.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_activation.h"
 
 namespace qvui {
 

@@ -7,7 +7,7 @@
 #include "controls/image_box.h"
 #include "platform/desktop.h"
 #include "ui/common/data_window.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/file_pickers.h"
 
 QString PictureChooserFilter()
 {

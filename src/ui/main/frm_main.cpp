@@ -35,7 +35,7 @@
 #include "ui/browse/pointer_hover.h"
 #include "browse/pointer_rules.h"
 #include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/close_switch.h"
 #include "ui/main/jc_button.h"
 #include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"

@@ -13,7 +13,7 @@
 #include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
 #include "platform/desktop.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/window_activation.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_title_bar.h"
 

@@ -30,6 +30,7 @@
 #include "ui/browse/release_clicks.h"
 #include "db_settings.h"
 #include "tree_nodes.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_EQ(sel.txtKey, N("T20", bigX));
     EXPECT_EQ(popups.size(), 1);
     EXPECT_EQ(captures, 1);
-    EXPECT_GE(QueryStringShared("select usetime from type where id=?", {bigX}).toInt(), 6);
+    EXPECT_GE(qvtest::SharedText("select usetime from type where id=?", {bigX}).toInt(), 6);
 
     ClickItem(tree, TreeItem(N("K", k1)), Qt::RightButton);
     ASSERT_EQ(popups.size(), 2);

@@ -38,6 +38,7 @@
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_hooks.h"
 #include "tree_nodes.h"
+#include "shared_text.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ protected:
     int rows(frmMain& w, const char* list) { return qvtest::ListRowCount(w.List(list)); }
     qint64 useTime(const char* table, qint64 id)
     {
-        return QueryStringShared(QStringLiteral("select usetime from %1 where id=?").arg(table), {id}).toLongLong();
+        return qvtest::SharedText(QStringLiteral("select usetime from %1 where id=?").arg(table), {id}).toLongLong();
     }
 
     qint64 typeA = 0, typeB = 0;

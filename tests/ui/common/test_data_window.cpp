@@ -21,7 +21,7 @@
 #include "test_wait.h"
 #include "ui/common/data_window.h"
 #include "ui/common/header_hook.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/close_switch.h"
 
 namespace {
 

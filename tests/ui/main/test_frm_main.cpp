@@ -42,6 +42,7 @@
 #include "../browse/big_database.h"
 #include "other_connection.h"
 #include "tree_nodes.h"
+#include "shared_text.h"
 
 // The whole tree of the big folder comes from reads and fills that grow with its rows: under the
 // sanitizers on a loaded machine they take many times the usual wait.
@@ -594,7 +595,7 @@ void ShowTheWholeTreeThenSaveAnItem(frmMain& w, int* whole)
     w.repaint();  // the first paint on screen
     QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
     *whole = KnowledgeTreePatch(tree, {}).nodeCount() + 1;
-    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
+    const qint64 goods = qvtest::SharedText("select min(id) from goods").toLongLong();
     // Another workstation's save: the table must be read again (a save of this program's own is
     // put into the rows held).
     qvtest::OtherConnection other(DbPath(DbKind::Shared));
@@ -695,9 +696,9 @@ TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
         }
         // The last knowledge row (not made yet) deleted; a new one saved under the first small
         // category (shown at once).
-        const qint64 last = QueryStringShared("select max(id) from knowledge").toLongLong();
-        const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
-        const qint64 big = QueryStringShared("select typeid from goods where id=?", {goods}).toLongLong();
+        const qint64 last = qvtest::SharedText("select max(id) from knowledge").toLongLong();
+        const qint64 goods = qvtest::SharedText("select min(id) from goods").toLongLong();
+        const qint64 big = qvtest::SharedText("select typeid from goods where id=?", {goods}).toLongLong();
         ExecuteSharedSql("delete from knowledge where id=?", {last});
         RemoveTreeNode(patch, "K" + QString::number(last));
         const qint64 saved = InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}, {"typeid", big}});

@@ -1,6 +1,6 @@
-// Window utilities on a real X display with a window manager: a click into a no-activate
-// window leaves the focus where it was until the window is activated for typing, and a window
-// whose close is switched off survives the window manager's close (Alt+F4).
+// How the window manager treats the program's windows, on a real X display: a click into a
+// no-activate window leaves the focus where it was until the window is activated for typing, and a
+// window whose close is switched off survives the window manager's close (Alt+F4).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,13 +9,15 @@
 #include <QTest>
 
 #include "test_wait.h"
-#include "ui/common/window_utils.h"
+#include "ui/common/close_switch.h"
+#include "ui/common/window_activation.h"
 #include "x11_tools.h"
 
 namespace {
 
 using qvtest::N;
 using qvtest::Xdo;
+
 
 class PressCounter : public QObject {
 public:
@@ -31,7 +33,6 @@ private:
     int* m_count;
 };
 
-// Counts close requests; installed after the close guard, so it sees them first.
 class CloseCounter : public QObject {
 public:
     explicit CloseCounter(int* count) : m_count(count) {}
