@@ -103,6 +103,9 @@ int main(int argc, char** argv)
         return Loop(args[1], op == QLatin1String("writeloop"), args.value(2, QStringLiteral("10")).toInt());
 
     SetProgramFolder(args[1]);
+    // A copy of the live file reports after each chunk, not after each part of the time it may
+    // hold the file: the kill points are then the same on any machine.
+    g_backupPartMs = 0;
     const bool takesFile = op != QLatin1String("compact");
     const QString file = takesFile ? args.value(2) : QString();
     const qint64 pauseAt = args.value(takesFile ? 3 : 2, QStringLiteral("0")).toLongLong();

@@ -141,6 +141,14 @@ int PageReports(const QString& file)
     return int((pages + 1023) / 1024);
 }
 
+// Reports a backup's copy of the file makes in the helper (one per chunk of 1 MiB, the last one
+// once the file is free).
+int ChunkReports(const QString& file)
+{
+    const qint64 chunk = 1024 * 1024;
+    return int((QFileInfo(file).size() + chunk - 1) / chunk);
+}
+
 TEST_F(BackupProcessTest, AKillAtAnyPointLeavesEveryFileWhole)
 {
     enum class Op {
@@ -166,7 +174,7 @@ TEST_F(BackupProcessTest, AKillAtAnyPointLeavesEveryFileWhole)
         const QString live = folder + "/corvix.dll";
         const QString target = folder + "/chosen.bak";
         const int reports = c.op == Op::Compact   ? g_large->compactReports
-                            : c.op == Op::Backup ? PageReports(g_large->base)
+                            : c.op == Op::Backup ? ChunkReports(g_large->base)
                                                  : PageReports(g_large->alt);
         const int pauseAt = c.at >= 1 ? 0 : std::max(1, int(std::lround(c.at * reports)));
         QStringList args{names[int(c.op)], folder};
