@@ -134,21 +134,27 @@ void WarmHeapBlock::Use(const std::function<void()>& make)
         std::free(m_block);
         m_block = nullptr;
         // The C library gives a large block the smallest free one that fits: a free block of an
-        // earlier table, its pages handed back since (ReleaseHeapWhenIdle), would be chosen before
-        // this one. Such blocks are held while the table is made; the first block of the table's
-        // size found in this one's place is given back, and the table finds it there.
+        // earlier table, its pages handed back since (ReleaseHeapWhenIdle) or never written (the
+        // unwritten end of an earlier block like this one), would be chosen before this one, and
+        // so would one of the sizes the table passes through as it grows (it doubles, moving
+        // each time it cannot grow where it is). Such blocks are held while the table is made:
+        // for each of those sizes, from the table's down, until a block of that size is found in
+        // this one's place, which is given back, and the table finds it there.
         std::vector<void*> held;
-        for (int i = 0; warm && m_written > 0 && i < 4; ++i) {
-            char* const p = static_cast<char*>(std::malloc(m_written));
-            if (!p)
-                break;
-            // Found where the block was (a little before it when it joined a free block below).
-            if (p + m_written / 16 >= warm && p < warm + m_written / 16) {
-                std::free(p);
-                break;
+        constexpr size_t kSmallestStep = 64 * 1024;  // smaller steps cost a few pages at most
+        constexpr int kMostHeld = 64;
+        for (size_t size = m_written; warm && size >= kSmallestStep && held.size() < kMostHeld; size /= 2)
+            while (held.size() < kMostHeld) {
+                char* const p = static_cast<char*>(std::malloc(size));
+                if (!p)
+                    break;
+                // Found where the block was (a little before it when it joined a free block below).
+                if (p + m_written / 16 >= warm && p < warm + m_written / 16) {
+                    std::free(p);
+                    break;
+                }
+                held.push_back(p);
             }
-            held.push_back(p);
-        }
         make();
         for (void* p : held)
             std::free(p);
