@@ -12,7 +12,7 @@
 #include "data/database.h"
 #include "many_rows.h"
 #include "other_connection.h"
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 namespace qvtest {
 

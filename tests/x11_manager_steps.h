@@ -10,6 +10,7 @@
 #include "platform/x11_desktop.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/managers/manager_list.h"
 #include "x11_tools.h"
 

@@ -31,6 +31,7 @@
 #include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/main_views.h"
 #include "browse/pointer_rules.h"
 #include "browse/selection.h"

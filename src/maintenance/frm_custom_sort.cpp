@@ -23,6 +23,7 @@
 #include "controls/xp_cmd_button.h"
 #include "platform/desktop.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/managers/manager_list.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"

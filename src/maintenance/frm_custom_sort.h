@@ -16,6 +16,7 @@
 
 #include "maintenance/custom_sort_logic.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/data_window.h"
 
 class QFrame;

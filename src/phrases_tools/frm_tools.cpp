@@ -8,7 +8,6 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/pylib.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
 

@@ -8,7 +8,6 @@
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
 

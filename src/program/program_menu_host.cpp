@@ -6,6 +6,7 @@
 #include "chat/entry_sender.h"
 #include "program/view_windows.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/main_browse_views.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "browse/catalogue_format.h"
 #include "hotkeys/hot_key_rules.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/services.h"
 
 class QComboBox;

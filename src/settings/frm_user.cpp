@@ -8,6 +8,7 @@
 #include "settings/frm_add_user.h"
 #include "settings/user_accounts.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/twips_controls.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "locked_opening.h"
 #include "test_services.h"
 #include "test_wait.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "db_settings.h"
 

@@ -16,6 +16,7 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/limited_edit.h"
 #include "ui/main/jc_button.h"
 #include "maintenance/x11_menu_steps.h"

@@ -23,6 +23,7 @@
 #include "chat/test_x11_standin.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 #include <X11/Xlib.h>  // after Qt: its macros clash with Qt names
 

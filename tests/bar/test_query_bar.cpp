@@ -20,6 +20,7 @@
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/query_list.h"
 
 namespace {

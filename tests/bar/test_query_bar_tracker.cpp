@@ -24,6 +24,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 

@@ -46,6 +46,7 @@
 #include "test_wait.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"

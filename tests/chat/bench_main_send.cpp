@@ -45,7 +45,7 @@
 #include "test_x11_standin.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_access.h"
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"

@@ -32,7 +32,7 @@
 #include "test_wait.h"
 #include "test_x11_standin.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.

@@ -38,6 +38,7 @@
 #include "tree_nodes.h"
 #include "ui/browse/held_keys.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 namespace {
 

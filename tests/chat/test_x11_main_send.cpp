@@ -44,6 +44,8 @@
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_access.h"
 #include "browse/main_views.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"

@@ -35,6 +35,7 @@
 #include "test_wait.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/limited_edit.h"
 
 namespace {

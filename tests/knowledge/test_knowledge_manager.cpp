@@ -23,6 +23,7 @@
 #include "test_wait.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
 

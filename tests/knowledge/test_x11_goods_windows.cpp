@@ -12,7 +12,6 @@
 #include "data/database.h"
 #include "knowledge/frm_goods.h"
 #include "test_wait.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
 #include "program/view_windows.h"

@@ -19,6 +19,7 @@
 #include "test_services.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/limited_edit.h"
 #include "program/view_windows.h"
 #include "x11_tools.h"

@@ -28,6 +28,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 #include "qstring_print.h"
 #include "db_settings.h"

@@ -23,6 +23,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"

@@ -28,6 +28,7 @@
 #include "knowledge/frm_goods_type.h"
 #include "settings/frm_about.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
 #include "ui/common/file_pickers.h"

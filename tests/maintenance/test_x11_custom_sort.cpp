@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "maintenance/frm_custom_sort.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"
 #include "db_settings.h"

@@ -29,6 +29,7 @@
 #include "ui/browse/knowledge_tree.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/view_rows.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"

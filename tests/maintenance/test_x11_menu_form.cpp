@@ -15,6 +15,7 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"
 #include "db_settings.h"

@@ -23,7 +23,6 @@
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 #include "ui/browse/list_access.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"

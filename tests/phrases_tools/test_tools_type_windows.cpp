@@ -15,6 +15,8 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"

@@ -13,7 +13,6 @@
 #include "controls/xp_cmd_button.h"
 #include "phrases_tools/frm_simple_type.h"
 #include "test_wait.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
 #include "x11_box_answer.h"

@@ -18,7 +18,6 @@
 #include "private_files/personal_logic.h"
 #include "test_services.h"
 #include "test_support.h"
-#include "ui/browse/list_model.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 #include "test_wait.h"
 #include "ui/browse/fake_views.h"
 #include "ui/browse/list_access.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
 

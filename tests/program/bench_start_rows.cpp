@@ -39,6 +39,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.
 #include "x11_map_watch.h"

@@ -16,6 +16,7 @@
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/list_access.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/limited_edit.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"

@@ -22,6 +22,7 @@
 #include <QStyleOptionViewItem>
 
 #include "test_wait.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 

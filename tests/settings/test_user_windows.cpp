@@ -20,6 +20,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 #include "qstring_print.h"
 

@@ -12,6 +12,8 @@
 #include "knowledge/frm_knowledge.h"
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_set.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/jc_button.h"
 #include "program/view_windows.h"
 #include "db_settings.h"

@@ -17,6 +17,8 @@
 #include "settings/frm_user.h"
 #include "settings/user_accounts.h"
 #include "test_support.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/jc_button.h"
 #include "maintenance/x11_menu_steps.h"
 #include "window_fit.h"

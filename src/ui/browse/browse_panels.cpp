@@ -29,6 +29,8 @@
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/window_activation.h"
 
 void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)

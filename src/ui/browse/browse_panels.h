@@ -22,6 +22,8 @@
 #include "browse/query_list.h"
 #include "browse/selection.h"
 #include "ui/browse/knowledge_tree.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 

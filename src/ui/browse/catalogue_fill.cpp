@@ -13,6 +13,7 @@
 #include "browse/view_rows.h"
 #include "data/database.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 CatalogueFill::CatalogueFill(QWidget* busy, QObject* parent)
     : QObject(parent), m_busy(busy), m_timer(new QTimer(this))

@@ -9,6 +9,7 @@
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 HeldKeys::HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* parent)
     : QObject(parent), m_box(box), m_list(list), m_holds(std::move(holds))

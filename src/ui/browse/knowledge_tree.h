@@ -1,7 +1,7 @@
 #pragma once
 // The knowledge tree of the main window: TreeView1 is a QTreeView over a model of our own that
 // holds each node in a small record (browse_views_internal.h). The lists are models with their
-// views (list_model.h).
+// views (list_model.h, list_view.h).
 #include <QIcon>
 #include <QList>
 #include <QModelIndex>
@@ -12,6 +12,7 @@
 #include "browse/tree_model.h"
 #include "browse/view_rows.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/warm_row_table.h"
 
 // ---- tree ----
 // A tree view over a knowledge tree model of its own: header hidden, rows of one height, the

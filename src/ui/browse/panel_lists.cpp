@@ -17,6 +17,7 @@
 #include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/menu_states.h"
 #include "ui/common/window_activation.h"
 #include "browse/query_list.h"

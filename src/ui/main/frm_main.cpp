@@ -29,6 +29,7 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"

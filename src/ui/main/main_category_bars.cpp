@@ -17,7 +17,7 @@
 #include "main_logic/main_layout.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/catalogue_fill.h"
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/main_browse_views.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/main/main_hooks.h"
 
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/main_browse_views.h"
 #include "ui/common/header_hook.h"
 

@@ -15,7 +15,6 @@
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/list_model.h"
 #include "ui/common/window_activation.h"
 
 PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos)

@@ -28,6 +28,8 @@
 #include "ui/browse/knowledge_tree.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
 #include "browse/pointer_rules.h"

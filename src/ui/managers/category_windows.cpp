@@ -8,7 +8,6 @@
 #include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
-#include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "categories/category_delete.h"
 #include "ui/common/limited_edit.h"

@@ -23,6 +23,7 @@
 
 #include "data/database.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 // One row of a manager's list as the manager sees it: the id in column 1, the further cells in
 // the order of their sub-items, a colour for some of them and the icon. The list holds it as the

@@ -16,6 +16,7 @@
 #include "controls/kind_pictures.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 // ---- CaptionFrame --------------------------------------------------------------------------------
 

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/browse/list_model.h"
 #include "ui/common/data_window.h"
 #include "ui/managers/manager_list.h"
 #include "browse/manager_item_list.h"

@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/knowledge_tree.h"
+#include "ui/browse/list_model.h"
 #include "browse/query_list.h"
 #include "browse/tree_model.h"
 #include "tree_nodes.h"

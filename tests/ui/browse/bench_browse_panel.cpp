@@ -49,7 +49,7 @@
 #include "test_wait.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/query_list.h"
 #include "ui/main/frm_main.h"
 #include "db_settings.h"

@@ -17,6 +17,7 @@
 #include "data/database.h"
 #include "test_services.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 

@@ -23,6 +23,7 @@
 #include "app/heap_release.h"
 #include "bench_support.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/main_views.h"
 #include "browse/query_list.h"
 

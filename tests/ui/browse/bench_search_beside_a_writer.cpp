@@ -31,6 +31,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "list_access.h"
 
 namespace {

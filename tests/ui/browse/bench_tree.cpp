@@ -23,6 +23,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/main_views.h"
 #include "tree_nodes.h"
 

@@ -14,6 +14,7 @@
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 
 namespace qvtest {
 

@@ -27,6 +27,8 @@
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/catalogue_fill.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/release_clicks.h"
 #include "db_settings.h"
 #include "tree_nodes.h"

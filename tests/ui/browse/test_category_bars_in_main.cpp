@@ -29,6 +29,7 @@
 #include "test_services.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
 #include "ui/common/header_hook.h"

@@ -16,6 +16,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_delegate.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/painter_saved.h"
 
 namespace {

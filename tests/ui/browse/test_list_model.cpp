@@ -12,6 +12,7 @@
 #include "app/run_state.h"
 #include "fake_views.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/entry_keys.h"
 #include "browse/query_list.h"
 #include "db_settings.h"

@@ -26,6 +26,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "browse/pointer_rules.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"

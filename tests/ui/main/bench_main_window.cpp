@@ -20,6 +20,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/main_auto_hide.h"
 #include "ui/main/main_category_bars.h"
 #include "db_settings.h"

@@ -30,7 +30,7 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_delegate.h"
-#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"

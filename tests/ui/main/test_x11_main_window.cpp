@@ -23,6 +23,7 @@
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "x11_tools.h"

@@ -11,6 +11,8 @@
 #include "bench_support.h"
 #include "data/database.h"
 #include "ui/browse/big_database.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/managers/manager_list.h"
 #include "db_settings.h"
 

@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "browse/main_views.h"
 #include "browse/pointer_rules.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/header_mouse.h"
 #include "ui/managers/manager_list.h"

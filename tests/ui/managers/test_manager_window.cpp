@@ -18,6 +18,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/list_view.h"
 #include "ui/managers/manager_window.h"
 #include "db_settings.h"
 
