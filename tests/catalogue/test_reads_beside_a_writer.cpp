@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -513,9 +514,14 @@ TEST_F(ReadsBesideAWriterTest, CommitsThatComeWhileAPatchIsMadeAreTakenInTogethe
     g_cataloguePatchMade = [&](CatalogueTable t) {
         if (t != CatalogueTable::Knowledge || ++made > 1)
             return;
-        while (held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held.wait(true);
     };
+    // Let go however the test ends, so that the patch's thread never stays held.
+    auto letGo = [&held] {
+        held = false;
+        held.notify_all();
+    };
+    const auto letGoAtEnd = qScopeGuard(letGo);
     const int reads = c.TableReads();
     constexpr int kCommits = 6;
     for (int k = 0; k < kCommits; ++k) {
@@ -525,7 +531,7 @@ TEST_F(ReadsBesideAWriterTest, CommitsThatComeWhileAPatchIsMadeAreTakenInTogethe
             QV_WAIT_FOR(made == 1, "the first patch made");
         }
     }
-    held = false;
+    letGo();
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1) && !c.ReadsAsideRunning(), "the commits put in");
     EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(),
               kCommits);
